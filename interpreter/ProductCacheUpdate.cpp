@@ -83,10 +83,11 @@ void KeepCacheAtRestart(const std::wstring& folder) {
 }
 
 // The product's record of the lines Windows Installer performed lasts with
-// it, readable by other accounts: a password a line took is masked there.
-// Its removal reads the rest (the data source's name, the key's path) back.
+// it, readable by other accounts: every secret of the run is masked there,
+// a value the command line gave as much as a password a line took. Its
+// removal reads the rest (the data source's name, the key's path) back.
 std::vector<std::wstring> RecordedAtRest(std::vector<std::wstring> lines) {
-    for (std::wstring& line : lines) line = SecretValues().MaskedAtRest(line);
+    for (std::wstring& line : lines) line = SecretValues().Masked(line);
     return lines;
 }
 

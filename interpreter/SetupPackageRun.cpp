@@ -45,10 +45,11 @@ std::wstring PackageCopy(TScriptRun& run, const std::wstring& folder, std::wstri
     return copy;
 }
 
-// The installer's temporary folder and the chosen language go to the
-// package with the recorded commands.
+// The folder the package's actions take the property file from and the
+// chosen language go to the package with the recorded commands: the run's
+// private folder, where the file lies, not the user's temporary folder.
 void RecordRunValues(const TScriptRun& run) {
-    const std::wstring& temp = Startup().TempDir;
+    const std::wstring temp = HandedFilesFolder();
     AddMsiStringPair(L"MSINTEMP", temp);
     AddDeferredCommandLine(L"MSINTEMP");
     AddDeferredCommandLine(temp);

@@ -2,6 +2,7 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
@@ -73,12 +74,11 @@ long RunHelper(const std::wstring& requestPath)
                                false, true);
 }
 
+// In the run's private folder: the helper extracts what the request names
+// with the run's rights and writes its answer there.
 std::wstring NewRequestPath()
 {
-    wchar_t folder[MAX_PATH + 1] = L"";
-    if (!GetTempPathW(MAX_PATH + 1, folder))
-        throw EEngineError(L"No extraction request file can be named");
-    return IncludeTrailingBackslash(folder) + NewUpperGuid();
+    return HandedFilesFolder() + NewUpperGuid();
 }
 
 // Both request files are deleted whatever happens.

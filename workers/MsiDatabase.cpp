@@ -192,7 +192,7 @@ bool WritePendingPairs(MSIHANDLE database, const std::wstring& packagePath, TPre
             changed = true;
         }
         const std::wstring& name = pairs.Names[i];
-        if (prepared.Secrets.IsSecretAtRest(name, pairs.Values[i])) {
+        if (prepared.Secrets.IsSecret(name, pairs.Values[i])) {
             // Windows Installer's log, which the trace takes in line by line,
             // may show the command line: a value secret by its name alone is
             // masked there too, each of its lines as the command line has it.

@@ -45,9 +45,10 @@ struct TPreparedPackage {
 // and its "'" becomes "$QUOTE$", as the packages' custom actions read them,
 // and the names of secret pairs join the package's "MsiHiddenProperties", so
 // that Windows Installer does not log them. A pair that holds a secret
-// (TMsiSecrets::IsSecretAtRest) is not written: the package copy outlives
-// the run as the product's source, and Windows Installer caches its tables
-// where other users may read them; the pair goes to HiddenPairs. The
+// (TMsiSecrets::IsSecret: the same the trace masks, a value the command
+// line gave among them) is not written: the package copy outlives the run
+// as the product's source, and Windows Installer caches its tables where
+// other users may read them; the pair goes to HiddenPairs. The
 // summary then takes the Platform ("Win32", "ia64" or "x64") and the word
 // count. Secrets are the Variables (name, value, ...) and the package's
 // hidden properties as they were before the edits. A commit that fails

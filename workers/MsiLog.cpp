@@ -1,5 +1,6 @@
 #include "workers/MsiLog.h"
 
+#include "engine/core/EngineValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/TextLines.h"
@@ -18,12 +19,9 @@ namespace {
 // records of the external interface (0x20).
 constexpr DWORD kMsiLogMode = 0x3FDF;
 
-std::wstring TemporaryLogPath() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    std::wstring guid = NewGuidText();
-    return std::wstring(temp) + L"kf" + guid.substr(1, 8) + L".log";
-}
+// In the run's private folder: the installer writes it with the run's
+// rights, and the run reads it back into the trace.
+std::wstring TemporaryLogPath() { return HandedFilesFolder() + L"kf" + NewGuidText().substr(1, 8) + L".log"; }
 
 }  // namespace
 
@@ -38,7 +36,7 @@ TMsiRunLog::TMsiRunLog() {
     if (Trace().FileName().empty()) return;
     const std::wstring path = TemporaryLogPath();
     // Made private first: the log may hold what the package's actions print.
-    if (!CreatePrivateFile(path)) return;
+    if (!CreateSecretFile(path)) return;
     path_ = path;
     MsiInstaller().EnableLog(kMsiLogMode, path_);
 }

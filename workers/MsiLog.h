@@ -1,10 +1,10 @@
 #pragma once
 // Windows Installer's own log of a run, appended to the trace file. The
-// installer writes it into a private temporary file of its own (it writes
-// its log in its own encoding, which would garble the UTF-16 trace, and
-// some installers write from the start of an existing file instead of
-// appending); after the run the engine appends it to the trace, line by
-// line, and deletes it.
+// installer writes it into a secret file of its own in the run's private
+// folder (it writes its log in its own encoding, which would garble the
+// UTF-16 trace, and some installers write from the start of an existing
+// file instead of appending); after the run the engine appends it to the
+// trace, line by line, and deletes it.
 #include <string>
 #include <string_view>
 #include <vector>

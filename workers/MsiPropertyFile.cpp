@@ -1,6 +1,7 @@
 #include "workers/MsiPropertyFile.h"
 
 #include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
@@ -119,58 +120,27 @@ std::string MsiPropertyFileText(const std::vector<TMsiPropertyRecord>& records) 
     return text;
 }
 
-namespace {
-
-// CREATE_NEW fails on any name that is taken, a link's too: the file is
-// never one that someone else prepared.
-UniqueHandle CreateFresh(const std::wstring& path, TSecurityDescriptor& security) {
-    return UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-}
-
-// A file left by a run that was killed: no handle holds it any more, so it
-// opens for deleting with nothing shared, and goes as a name (a link, not
-// what it points to). A living run's file stays: its run holds it without
-// sharing deletion.
-bool RemoveStale(const std::wstring& path) {
-    UniqueHandle stale(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    return stale.Valid();
-}
-
-}  // namespace
-
 void TMsiPropertyFile::Create(const std::wstring& path, std::string_view bytes) {
-    TSecurityDescriptor security = UserAndSystemSecurity();
-    UniqueHandle file = CreateFresh(path, security);
-    if (!file.Valid() && GetLastError() == ERROR_FILE_EXISTS) {
-        if (!RemoveStale(path))
-            throw EEngineError(L"The property file \"" + path + L"\" is in use by another setup of the product");
-        file = CreateFresh(path, security);
-    }
-    if (!file.Valid()) throw EEngineError(L"The property file \"" + path + L"\" cannot be created");
+    WriteSecretFile(path, bytes);
     path_ = path;
-    DWORD written = 0;
-    if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size())
-        throw EEngineError(L"The property file \"" + path + L"\" cannot be written");
-    // Held while the run lives, with reading and writing shared but not
-    // deleting: the package's actions read it, a later run sees it is taken.
-    held_.Reset(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Held open for reading while the run lives, with reading shared but
+    // neither writing nor deleting: the package's actions read it, and no
+    // one changes the values they read or puts another file in its place. (A
+    // handle that may only read attributes would hold no one off.)
+    held_.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!held_.Valid()) throw EEngineError(L"The property file \"" + path + L"\" cannot be held");
+    temporaryFolder_.emplace(ExtractFilePath(path));
 }
 
 void TMsiPropertyFile::Delete() {
+    temporaryFolder_.reset();
     held_.Reset();
     if (path_.empty()) return;
     DeleteFileW(path_.c_str());
     path_.clear();
 }
 
-std::wstring MsiPropertyFilePath(std::wstring_view productCode) {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    return IncludeTrailingBackslash(temp) + std::wstring(productCode);
-}
+std::wstring MsiPropertyFilePath(std::wstring_view productCode) { return HandedFilesFolder() + std::wstring(productCode); }
 
 }  // namespace kf

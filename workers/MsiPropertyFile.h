@@ -3,11 +3,15 @@
 // actions, which read it from the temporary folder while Windows Installer
 // runs. Records of a name line, the value (over several lines when it has
 // line breaks) and a line "$ex"; UTF-8 without a byte-order mark, CR LF.
-// It holds every script variable, passwords included: it is made fresh
-// (never written through a file or link someone left there), readable by
-// the setup's user and the system only, and deleted when the run ends.
+// It holds every script variable, passwords included: it is made in the
+// run's private folder (HandedFilesFolder), which the temporary folder and
+// "MSINTEMP" name while the package runs, with a list that keeps the user's
+// programs that are not elevated from an elevated run's file, and deleted
+// when the run ends.
 #include "engine/core/UniqueHandle.h"
+#include "engine/platform/TemporaryFolderFrame.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +44,10 @@ std::vector<TMsiPropertyRecord> MsiPropertyRecords(const TMsiPropertyInputs& in)
 // The file's bytes.
 std::string MsiPropertyFileText(const std::vector<TMsiPropertyRecord>& records);
 
-// The file of one run: Create makes it, in place of a file that a killed
-// run left (EEngineError when a living run holds the name or it cannot be
-// written); it stays held until Delete, which the destructor calls.
+// The file of one run: Create makes it (EEngineError when it cannot be
+// written) and makes its folder the process's temporary folder, where the
+// package's actions look for it; both last until Delete, which the
+// destructor calls.
 class TMsiPropertyFile {
 public:
     TMsiPropertyFile() = default;
@@ -57,12 +62,11 @@ public:
 private:
     std::wstring path_;
     UniqueHandle held_;
+    std::optional<TTemporaryFolderFrame> temporaryFolder_;
 };
 
-// The temporary folder and the product code in braces, without extension.
-// Packages' custom actions look for the file there, so the name is fixed: a
-// second setup of the same product at the same time is refused its file,
-// one after a killed run takes it over.
+// The run's private folder and the product code in braces, without
+// extension.
 std::wstring MsiPropertyFilePath(std::wstring_view productCode);
 
 }  // namespace kf

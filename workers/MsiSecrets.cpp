@@ -45,10 +45,6 @@ bool TMsiSecrets::IsSecret(std::wstring_view name, std::wstring_view value) cons
     return IsSecretName(name) || SecretValues().Holds(value);
 }
 
-bool TMsiSecrets::IsSecretAtRest(std::wstring_view name, std::wstring_view value) const {
-    return IsNamedSecret(name) || SecretValues().HoldsAtRest(value);
-}
-
 std::wstring TMsiSecrets::MaskedCommaText(const std::vector<std::wstring>& pairs) const {
     std::vector<std::wstring> masked = pairs;
     for (size_t i = 0; i + 1 < masked.size(); i += 2) {

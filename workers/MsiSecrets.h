@@ -23,11 +23,6 @@ public:
 
     bool IsSecretName(std::wstring_view name) const;
     bool IsSecret(std::wstring_view name, std::wstring_view value) const;
-    // Whether a value must not be kept in a file that outlives the run: by
-    // its name, or by a secret it holds that is more than a value the
-    // command line gave (those may be the names and folders a later run
-    // needs, as the product cache's records keep them).
-    bool IsSecretAtRest(std::wstring_view name, std::wstring_view value) const;
     // The pairs as comma text, each secret value masked.
     std::wstring MaskedCommaText(const std::vector<std::wstring>& pairs) const;
     // The names among Pairs whose values are secret.

@@ -3,7 +3,6 @@
 #include "engine/core/EngineError.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
-#include "engine/core/UniqueHandle.h"
 #include "engine/platform/DataProtection.h"
 #include "engine/platform/PrivateAccess.h"
 
@@ -12,19 +11,6 @@
 namespace kf {
 
 namespace {
-
-// A new file gets the private access list: the request lies in the shared
-// temporary folder, and what it names is extracted by the setup.
-void WriteNewFile(const std::wstring& path, const std::string& bytes, DWORD disposition)
-{
-    TSecurityDescriptor security = PrivateSecurity();
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, security.Attributes(), disposition,
-                                  FILE_ATTRIBUTE_TEMPORARY, nullptr));
-    DWORD written = 0;
-    if (!file || !WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size())
-        throw EEngineError(L"The extraction request cannot be written: " + path);
-}
 
 std::wstring ProtectPassword(const std::wstring& password)
 {
@@ -50,13 +36,16 @@ std::wstring UnprotectPassword(const std::wstring& sealed)
 
 std::wstring ExtractRequestItemsPath(std::wstring_view path) { return std::wstring(path) + L"items"; }
 
+// New files that the user's programs that are not elevated may neither
+// change nor read: what the request names is extracted by the setup with
+// its rights, and its password is sealed for the user alone.
 void WriteExtractRequest(const std::wstring& path, const ExtractRequestFile& request)
 {
     const std::vector<std::wstring> lines = {request.Archive, ProtectPassword(request.Password),
                                              request.TargetFolder, request.ExtractOption ? L"TRUE" : L"FALSE",
                                              request.OverwriteAll ? L"TRUE" : L"FALSE"};
-    WriteNewFile(path, JoinUtf8Lines(lines), CREATE_NEW);
-    WriteNewFile(ExtractRequestItemsPath(path), JoinUtf8Lines(request.Members), CREATE_NEW);
+    WriteSecretFile(path, JoinUtf8Lines(lines));
+    WriteSecretFile(ExtractRequestItemsPath(path), JoinUtf8Lines(request.Members));
 }
 
 bool ReadExtractRequest(const std::wstring& path, ExtractRequestFile& request)
@@ -75,7 +64,7 @@ bool ReadExtractRequest(const std::wstring& path, ExtractRequestFile& request)
 
 void WriteExtractResult(const std::wstring& path, std::wstring_view errorText)
 {
-    WriteNewFile(path, JoinUtf8Lines({std::wstring(errorText)}), CREATE_ALWAYS);
+    WriteSecretFile(path, JoinUtf8Lines({std::wstring(errorText)}));
 }
 
 std::wstring ReadExtractResult(const std::wstring& path)

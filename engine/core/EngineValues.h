@@ -74,4 +74,11 @@ struct EngineValues {
 
 EngineValues& Engine();
 
+// The folder of the files the run writes for another process to read (the
+// package's property file, Windows Installer's log, an extraction request):
+// the support folder, which only the run's user, and for an elevated run
+// only its elevated programs, may change or read. EEngineError when the run
+// has none: such a file never goes where the user's other programs reach.
+std::wstring HandedFilesFolder();
+
 }  // namespace kf

@@ -32,8 +32,7 @@ std::wstring ProcessUserSidText() {
 // A new file with the private descriptor, in place of one of that name
 // (whose own list would otherwise stay): one that reappears meanwhile is not
 // taken over.
-UniqueHandle NewPrivateFile(const std::wstring& path) {
-    TSecurityDescriptor security = PrivateSecurity();
+UniqueHandle NewPrivateFile(const std::wstring& path, TSecurityDescriptor security = PrivateSecurity()) {
     DeleteFileW(path.c_str());
     return UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, security.Attributes(), CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -41,9 +40,9 @@ UniqueHandle NewPrivateFile(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring PrivateAccessSddl(std::wstring_view userSid, bool elevated) {
+std::wstring PrivateAccessSddl(std::wstring_view userSid, bool elevated, bool unreadable) {
     std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(userSid) + L")(A;OICI;FA;;;SY)";
-    if (elevated) sddl += L"(A;OICI;FA;;;BA)S:(ML;OICI;NW;;;HI)";
+    if (elevated) sddl += std::wstring(L"(A;OICI;FA;;;BA)S:(ML;OICI;") + (unreadable ? L"NWNR" : L"NW") + L";;;HI)";
     return sddl;
 }
 
@@ -65,8 +64,8 @@ TSecurityDescriptor PrivateSecurity() {
     return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), IsProcessElevated()));
 }
 
-TSecurityDescriptor UserAndSystemSecurity() {
-    return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), false));
+TSecurityDescriptor SecretFileSecurity() {
+    return TSecurityDescriptor(PrivateAccessSddl(ProcessUserSidText(), IsProcessElevated(), true));
 }
 
 bool CreatePrivateFolder(const std::wstring& path) {
@@ -101,8 +100,14 @@ bool UsePrivateFolder(const std::wstring& path) {
 
 bool CreatePrivateFile(const std::wstring& path) { return NewPrivateFile(path).Valid(); }
 
+bool CreateSecretFile(const std::wstring& path) { return NewPrivateFile(path, SecretFileSecurity()).Valid(); }
+
 void WritePrivateFile(const std::wstring& path, std::string_view bytes) {
     WriteThroughNewFile(NewPrivateFile(path), path, bytes);
+}
+
+void WriteSecretFile(const std::wstring& path, std::string_view bytes) {
+    WriteThroughNewFile(NewPrivateFile(path, SecretFileSecurity()), path, bytes);
 }
 
 }  // namespace kf

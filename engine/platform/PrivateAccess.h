@@ -17,8 +17,10 @@
 namespace kf {
 
 // That descriptor in the system's descriptor language for the user with
-// the SID UserSid (text form); children of a folder inherit it.
-std::wstring PrivateAccessSddl(std::wstring_view userSid, bool elevated);
+// the SID UserSid (text form); children of a folder inherit it. Unreadable:
+// an elevated setup's label keeps the user's programs that are not elevated
+// from reading too, for a file that holds the run's secrets.
+std::wstring PrivateAccessSddl(std::wstring_view userSid, bool elevated, bool unreadable = false);
 
 // A security descriptor built from its text form, ready for the creation
 // calls. EEngineError when the text is refused.
@@ -38,9 +40,10 @@ private:
 
 // The private descriptor for this process's user and elevation.
 TSecurityDescriptor PrivateSecurity();
-// Full access for this process's user and the system, nobody else: for a
-// file that holds secrets and that a service of the system reads.
-TSecurityDescriptor UserAndSystemSecurity();
+// The same, unreadable for the user's programs that are not elevated: for
+// a file that holds the run's secrets and that another process reads (the
+// package's actions, a helper) or writes (Windows Installer's log).
+TSecurityDescriptor SecretFileSecurity();
 
 // Creates the folder with the private descriptor; false (with the system's
 // error as the last error, 183 when it exists) otherwise.
@@ -68,8 +71,12 @@ bool UsePrivateFolder(const std::wstring& path);
 // Creates an empty file with the private descriptor, in place of a file of
 // that name (whose own list would otherwise stay); false when it cannot.
 bool CreatePrivateFile(const std::wstring& path);
+// The same with the secret file's descriptor.
+bool CreateSecretFile(const std::wstring& path);
 // Bytes as a new file with the private descriptor, in place of a file of
 // that name. Raises EEngineError, and leaves no file, when it cannot.
 void WritePrivateFile(const std::wstring& path, std::string_view bytes);
+// The same with the secret file's descriptor.
+void WriteSecretFile(const std::wstring& path, std::string_view bytes);
 
 }  // namespace kf

@@ -14,6 +14,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <utility>
+
 using namespace kf;
 
 namespace {
@@ -65,10 +67,13 @@ std::pair<std::wstring, ACCESS_MASK> Label(PSECURITY_DESCRIPTOR descriptor) {
 
 }  // namespace
 
+// A file that holds the run's secrets (unreadable) is kept from the
+// reading of the user's programs that are not elevated as well.
 TEST(PrivateAccess, OnlyTheUserTheSystemAndForAnElevatedSetupTheAdministratorsNothingInherited) {
     const std::wstring user = L"S-1-5-21-1-2-3-1000";
-    for (bool elevated : {false, true}) {
-        TSecurityDescriptor security(PrivateAccessSddl(user, elevated));
+    for (auto [elevated, unreadable] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(testing::Message() << elevated << unreadable);
+        TSecurityDescriptor security(PrivateAccessSddl(user, elevated, unreadable));
         PSECURITY_DESCRIPTOR descriptor = security.Attributes()->lpSecurityDescriptor;
         SECURITY_DESCRIPTOR_CONTROL control = 0;
         DWORD revision = 0;
@@ -87,11 +92,13 @@ TEST(PrivateAccess, OnlyTheUserTheSystemAndForAnElevatedSetupTheAdministratorsNo
             EXPECT_EQ(ace->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
                       OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
         }
-        // Elevated: the user's processes that are not elevated may not write.
+        // Elevated: the user's processes that are not elevated may not write
+        // (nor read a secret).
         auto label = Label(descriptor);
         if (elevated) {
             EXPECT_EQ(label.first, L"S-1-16-12288");
-            EXPECT_EQ(label.second, static_cast<ACCESS_MASK>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP));
+            EXPECT_EQ(label.second, static_cast<ACCESS_MASK>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP |
+                                                             (unreadable ? SYSTEM_MANDATORY_LABEL_NO_READ_UP : 0)));
         } else {
             EXPECT_TRUE(label.first.empty());
         }

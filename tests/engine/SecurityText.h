@@ -7,6 +7,7 @@
 // is set: a folder "of another account" is one whose list lets everyone
 // write, which Wine keeps as the mode's bits for others.
 #include "engine/core/WinHandle.h"
+#include "engine/platform/PrivateAccess.h"
 #include "engine/platform/UserToken.h"
 
 #include <windows.h>
@@ -44,6 +45,55 @@ inline std::wstring FileSecurityText(const std::wstring& path) {
                           nullptr, nullptr, nullptr, nullptr, &descriptor);
     TLocalMemory memory(descriptor);
     return descriptor ? DescriptorText(descriptor) : L"";
+}
+
+// Access list and integrity label as descriptor text.
+inline std::wstring ListAndLabelText(PSECURITY_DESCRIPTOR descriptor) {
+    wchar_t* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(
+        descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION, &text, nullptr);
+    std::wstring result = text ? text : L"";
+    LocalFree(text);
+    return result;
+}
+
+// A file's access list and label as it keeps them; empty when they cannot
+// be read.
+inline std::wstring FileListAndLabelText(const std::wstring& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION,
+                          nullptr, nullptr, nullptr, nullptr, &descriptor);
+    TLocalMemory memory(descriptor);
+    return descriptor ? ListAndLabelText(descriptor) : L"";
+}
+
+// The list and label the run gives a file that holds its secrets for
+// another process (SecretFileSecurity).
+inline std::wstring SecretFileListText() {
+    TSecurityDescriptor secret = SecretFileSecurity();
+    return ListAndLabelText(secret.Attributes()->lpSecurityDescriptor);
+}
+
+// The entries of Path's list, read back, that name anyone the list in
+// Expected (descriptor text) does not, and a label other than Expected's
+// where one is kept; empty when there are none. "no list" when Path has
+// none. Wine keeps a file's list only as its mode bits (the owner's entry
+// and the system's, and everyone's when others may read) and no label:
+// what a test there can read back of a file made private is that no one
+// else is let in.
+inline std::wstring EntriesBeyond(const std::wstring& path, const std::wstring& expected) {
+    const std::wstring text = FileListAndLabelText(path);
+    if (!text.starts_with(L"D:")) return L"no list";
+    const size_t labelAt = text.find(L"S:");
+    std::wstring beyond;
+    for (size_t open = text.find(L'('); open < labelAt; open = text.find(L'(', open + 1)) {
+        const std::wstring entry = text.substr(open, text.find(L')', open) - open + 1);
+        const std::wstring sid = entry.substr(entry.rfind(L';'));  // ";SID)"
+        if (expected.find(sid) == std::wstring::npos) beyond += entry;
+    }
+    if (labelAt != std::wstring::npos && expected.find(text.substr(labelAt)) == std::wstring::npos)
+        beyond += text.substr(labelAt);
+    return beyond;
 }
 
 // Gives Path the access list of Sddl (the descriptor language), protected

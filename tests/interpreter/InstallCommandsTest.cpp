@@ -528,9 +528,9 @@ TEST_F(InstallCommandsTest, WithoutTheNativeEngineTheLinesAreRecorded) {
 // The product cache's record of what Windows Installer performed outlasts
 // the run, readable by other accounts: a password a line took (the data
 // source's, however its attributes are written, and wherever a later line
-// copies it) is masked there, while this run's package still gets it. What
-// the removal reads back stays: the source's name, and a value the command
-// line gave that no line took as a password.
+// copies it) is masked there, while this run's package still gets it, and
+// so is a value the command line gave, a secret of the run's whatever its
+// name. What the removal reads back stays: the source's name.
 TEST_F(InstallCommandsTest, ARecordedPasswordIsMaskedInTheProductCache) {
     SecretValues().AddCommandLineValue(L"KfProduction");
     SecretValues().AddCommandLineValue(L"Given4Cobalt");
@@ -553,13 +553,13 @@ TEST_F(InstallCommandsTest, ARecordedPasswordIsMaskedInTheProductCache) {
     ASSERT_TRUE(ForceDirectoriesLongPath(cache));
     FillProductCache({cache, L"kf-par", L"", L""});
     const std::string par = ReadBytes(cache + L"kf-par.par");
-    for (const char* password : {"Maple8Cobalt", "Given4Cobalt"}) {
+    for (const char* password : {"Maple8Cobalt", "Given4Cobalt", "KfProduction"}) {
         EXPECT_EQ(par.find(password), std::string::npos) << password << " in\n" << par;
         EXPECT_TRUE(std::any_of(recorded.begin(), recorded.end(), [&](const std::wstring& value) {
             return value.find(std::wstring(password, password + std::strlen(password))) != std::wstring::npos;
         })) << password << ": the run's package gets it";
     }
-    for (const char* kept : {"DSN=KfDsn[NEWLINE]PWD=********", "SOFTWARE\\KfProduction", "x********y"})
+    for (const char* kept : {"DSN=KfDsn[NEWLINE]PWD=********", "SOFTWARE\\********", "x********y"})
         EXPECT_NE(par.find(kept), std::string::npos) << kept << " in\n" << par;
 }
 

@@ -1,8 +1,10 @@
 // The archive requests against a fake library: the out-of-memory ladder of
 // creation, the retry and the out-of-process road of extraction, and the
 // request file that road writes.
+#include "engine/core/EngineValues.h"
 #include "engine/core/Text.h"
 #include "tests/TestTrees.h"
+#include "tests/engine/SecurityText.h"
 #include "workers/ArchiveLibrary.h"
 #include "workers/ArchivePresets.h"
 #include "workers/ArchiveRequests.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <new>
+#include <utility>
 
 using namespace kf;
 using namespace kf::trees;
@@ -122,8 +125,11 @@ protected:
     std::vector<std::wstring> requestPaths;
     std::function<long(const std::wstring&)> helper;
 
+    std::wstring previousSupport;
+
     void SetUp() override
     {
+        previousSupport = std::exchange(Engine().SupportDir, ScratchFolder(KF_BUILT_FIXTURES, L"support") + L"\\");
         fake = FakeState{};
         UseArchiveLibrary(&kFake);
         UseOutOfProcessRunner([this](const std::wstring& path) {
@@ -133,6 +139,7 @@ protected:
     }
     void TearDown() override
     {
+        Engine().SupportDir = previousSupport;
         UseArchiveLibrary(nullptr);
         UseOutOfProcessRunner(nullptr);
         for (const std::wstring& path : requestPaths) {
@@ -221,8 +228,12 @@ TEST_F(ArchiveRequestsFake, SecondOutOfMemoryMovesExtractionToTheHelper)
     const ArchiveList members = {L"a.txt", L"\u65e5\u672c\\\u00fc.txt"};
     ExtractRequestFile seen;
     std::string raw;
+    std::wstring lists;
     helper = [&](const std::wstring& path) {
         raw = RawBytes(path);
+        using kf::test::EntriesBeyond;
+        const std::wstring secret = kf::test::SecretFileListText();
+        lists = EntriesBeyond(path, secret) + EntriesBeyond(ExtractRequestItemsPath(path), secret);
         EXPECT_TRUE(ReadExtractRequest(path, seen));
         WriteExtractResult(path, L"");
         return 0L;
@@ -231,6 +242,11 @@ TEST_F(ArchiveRequestsFake, SecondOutOfMemoryMovesExtractionToTheHelper)
     std::wstring error;
     ASSERT_TRUE(ExtractArchiveFiles(L"C:\\a.7z", password, L"C:\\out", false, true, error, &members));
     ASSERT_EQ(requestPaths.size(), 1u);
+    // The helper extracts what the request names with the setup's rights:
+    // it lies in the run's private folder, and neither file may be read or
+    // changed by the user's programs that are not elevated.
+    EXPECT_EQ(requestPaths[0].rfind(Engine().SupportDir, 0), 0u) << requestPaths[0];
+    EXPECT_EQ(lists, L"");
     EXPECT_EQ(seen.Archive, L"C:\\a.7z");
     EXPECT_EQ(seen.Password, password);
     EXPECT_EQ(seen.TargetFolder, L"C:\\out\\");

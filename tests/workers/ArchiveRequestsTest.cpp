@@ -2,6 +2,7 @@
 // 7-Zip made (tests/fixtures/archives/make_archives.py) and on archives the
 // requests make themselves, which the Linux 7-Zip checks afterwards
 // (check_made_archives.sh).
+#include "engine/core/EngineValues.h"
 #include "engine/core/Text.h"
 #include "tests/TestTrees.h"
 #include "workers/ArchiveLibrary.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace kf;
 using namespace kf::trees;
@@ -52,8 +54,15 @@ void WriteNamesFile(const std::wstring& path, const ArchiveList& names)
 
 class ArchiveRequests : public ::testing::Test {
 protected:
+    ArchiveRequests() : previousSupport_(std::exchange(Engine().SupportDir, support + L"\\")) {}
+    ~ArchiveRequests() override { Engine().SupportDir = previousSupport_; }
+
     std::wstring scratch = ScratchFolder(KF_BUILT_FIXTURES, L"scratch");
+    std::wstring support = ScratchFolder(KF_BUILT_FIXTURES, L"support");  // the out-of-process road's requests
     std::wstring error;
+
+private:
+    std::wstring previousSupport_;
 };
 
 TEST_F(ArchiveRequests, ArchivesOfTheLinux7ZipExtractExactly)

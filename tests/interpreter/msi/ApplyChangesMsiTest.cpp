@@ -2,13 +2,16 @@
 // setup's package with the commands the script recorded, a second run
 // maintains it, and a removal takes it away, each read back through
 // "Is MSI Setup Installed".
+#include "engine/core/CommandLine.h"
 #include "engine/core/PathText.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
+#include "engine/platform/SystemInfo.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ShortcutLists.h"
 #include "interpreter/ProductRegistration.h"
@@ -21,7 +24,6 @@
 #include "tests/workers/msi/ProgIdTables.h"
 #include "workers/MsiDatabase.h"
 #include "workers/MsiHandle.h"
-#include "workers/MsiPropertyFile.h"
 
 #include <msi.h>
 #include <msiquery.h>
@@ -67,6 +69,14 @@ protected:
             for (const std::wstring& item : ExtraHeaders) values.CommandHeaders.Add(item);
         };
         runner.BootStrap.OnRun = BootStrap;
+        // As the main block takes a command line: each value set and known
+        // as one whose secret the run keeps.
+        runner.Inputs.CommandLineTail = CommandLine;
+        for (const auto& [name, value] : ValueArguments(CommandLine)) {
+            SecretValues().AddCommandLineValue(value);
+            CommandLineOverridesEx.insert(CommandLineOverridesEx.end(), {name, value});
+        }
+        support = runner.SupportDir;
         ForceDirectoriesLongPath(runner.SupportDir);
         Startup().DataDir = cache / L"setup\\data\\";
         const std::wstring package = runner.SupportDir + L"setup.msi";
@@ -100,6 +110,8 @@ protected:
 
     // Header, line number, ... of the extra lines' install commands.
     std::vector<std::wstring> ExtraHeaders;
+    // The setup's command line ("NAME=value ...").
+    std::wstring CommandLine;
     // Called with the package the run uses, before it (the one the setup
     // carries) and after it (the one it ran).
     std::function<void(const std::wstring& package)> Prepare, Inspect;
@@ -108,7 +120,7 @@ protected:
     TRecordingMessageBoxes boxes;
     IMessageBoxSeam* previous_;
     TempDir cache;
-    std::wstring result, state, lastError, recorded;
+    std::wstring result, state, lastError, recorded, support;
     std::vector<std::wstring> trace;
 };
 
@@ -131,14 +143,17 @@ TEST_F(ApplyChangesMsi, InstallMaintainAndRemove) {
     EXPECT_TRUE(FileExists(productCache + L"setup.msi"));
 
     // The second run maintains the product: what went missing comes back.
-    // The property file that a killed run left does not stand in its way.
+    // A property file in the user's temporary folder, where an older build
+    // made it, is neither read nor taken over.
     DeleteFileW(file.c_str());
-    WriteBytes(MsiPropertyFilePath(kProduct), "left by a killed run");
+    const std::wstring planted = GetTempDirectory() + kProduct;
+    WriteBytes(planted, "APPDIR\r\nC:\\Planted\r\n$ex\r\n");
     Run(true, {{L"Set Variable", {L"MODIFY", L"TRUE"}}});
     ASSERT_EQ(result, L"SUCCESS") << lastError;
     EXPECT_TRUE(FileExists(file));
     EXPECT_TRUE(SameText(IncludeTrailingBackslash(InstallSource()), productCache)) << InstallSource();
-    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kProduct)));
+    EXPECT_EQ(ReadBytes(planted), "APPDIR\r\nC:\\Planted\r\n$ex\r\n");
+    DeleteFileW(planted.c_str());
 
     Run(false);
     ASSERT_EQ(result, L"SUCCESS") << lastError;
@@ -235,6 +250,54 @@ TEST_F(ApplyChangesMsi, ARecordedPasswordReachesTheSessionAndNoPackageKept) {
     Run(true, lines);
     ASSERT_EQ(result, L"SUCCESS") << lastError;
     EXPECT_EQ(SessionAttributes(), L"DSN=KfDsn[NEWLINE]PWD=Maple8Cobalt");
+    Run(false);
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+}
+
+// A value given on the command line is a secret of the run's, whatever its
+// name: masked in the trace and hidden from Windows Installer's log, it is
+// kept out of every package and record that outlives the run as a password
+// is, and reaches the package's session alone. A full path given there
+// names no secret and stays.
+TEST_F(ApplyChangesMsi, ACommandLineValueALineRecordsIsInNoPackageKept) {
+    ExtraHeaders = {L"0000000B", L"5"};
+    CommandLine = L"MYDB=Given4Cobalt APPDIR=C:\\Kite";
+    std::wstring kept;
+    Inspect = [&](const std::wstring& package) { kept = PropertyValues(package) + AnsiToWide(ReadBytes(package)); };
+    Run(true, {{L"Set Variable", {L"DBNAME", L"$MYDB$"}},
+               {L"Create ODBC DSN", {L"KfDsn", L"SQL Server", L"TRUE", L"DSN=KfDsn[NEWLINE]Database=$DBNAME$"}}});
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+    EXPECT_EQ(SessionAttributes(), L"DSN=KfDsn[NEWLINE]Database=Given4Cobalt");
+    EXPECT_EQ(kept.find(L"Given4Cobalt"), std::wstring::npos);
+    EXPECT_NE(kept.find(L"C:\\Kite\\data"), std::wstring::npos) << "a folder the command line gave stays";
+    wchar_t local[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    ASSERT_EQ(MsiGetProductInfoW(kProduct, INSTALLPROPERTY_LOCALPACKAGE, local, &size), ERROR_SUCCESS);
+    for (const std::wstring& folder : {cache.Path(), ExtractFilePath(local)})
+        EXPECT_EQ(FilesHolding(folder, "Given4Cobalt"), std::vector<std::wstring>{}) << "in " << folder;
+    EXPECT_FALSE(TraceHas(L"Given4Cobalt"));
+    CommandLine.clear();
+    Run(false);
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+}
+
+// The package's actions find the property file in their temporary folder
+// or in "MSINTEMP": while the package runs, both name the run's private
+// folder, where the file lies, and not the user's temporary folder, which
+// the user's programs that are not elevated may read and change. After the
+// run the process's temporary folder is the user's again.
+TEST_F(ApplyChangesMsi, ThePackageIsToldThePrivateFolderOfItsPropertyFile) {
+    const std::wstring temp = GetTempDirectory();
+    Run(true);
+    ASSERT_EQ(result, L"SUCCESS") << lastError;
+    const std::wstring told =
+        ReadRegistryText(HKEY_CURRENT_USER, L"Software\\Kestrelforge\\KfMsiTest", L"TempFolder").value_or(L"<none>");
+    const std::vector<std::wstring> folders = FromDelimitedText(told, L'|');
+    ASSERT_EQ(folders.size(), 4u) << told;
+    for (const std::wstring& folder : folders)
+        EXPECT_TRUE(SameText(IncludeTrailingBackslash(folder), support)) << told << " for " << support;
+    EXPECT_EQ(GetTempDirectory(), temp);
+    EXPECT_FALSE(FileExists(temp + kProduct));
     Run(false);
     ASSERT_EQ(result, L"SUCCESS") << lastError;
 }

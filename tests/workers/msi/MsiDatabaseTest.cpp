@@ -83,31 +83,37 @@ TEST_F(MsiDatabase, RecordedPropertiesAreWrittenAsTheirCustomActionsReadThem) {
 
 // A pair that holds a secret joins the hidden list and stays out of the
 // package, which outlives the run as the product's source: the session
-// gets it on its command line. A value the command line gave stays in the
-// table, as the product cache's records keep it: it may be a folder a
-// later run needs, and whoever passed it passed it in clear.
+// gets it on its command line. A value the command line gave is a secret
+// there as in the trace, whoever passed it in clear to this run; a full
+// path, a flag or a short value given there is none and stays.
 TEST_F(MsiDatabase, SecretPairsAreHiddenAndKeptOutOfThePackage) {
-    SecretValues().AddCommandLineValue(L"Production");
+    for (const wchar_t* value : {L"Production", L"C:\\Apps\\Kite", L"TRUE", L"de"})
+        SecretValues().AddCommandLineValue(value);
     AddMsiStringPair(L"DBPASSWORD", L"s3cret");
     AddMsiStringPair(L"P00000001_2", L"Pwd=s3cret's\r\nServer=db");
     AddMsiStringPair(L"DBSECRET", L"by the package's list");
     AddMsiStringPair(L"P00000002_1", L"SOFTWARE\\Production");
-    AddMsiStringPair(L"PLAIN", L"open");
+    AddMsiStringPair(L"P00000003_1", L"C:\\Apps\\Kite");
+    AddMsiStringPair(L"P00000003_2", L"TRUE");
+    AddMsiStringPair(L"PLAIN", L"de");
     const TPreparedPackage prepared = Prepare({L"DBPASSWORD", L"s3cret"});
     EXPECT_EQ(Property(L"MsiHiddenProperties"), L"DBSECRET;DBPASSWORD;P00000001_2;P00000002_1");
     EXPECT_TRUE(prepared.Secrets.IsSecretName(L"DBSECRET")) << "the package's own hidden list";
     EXPECT_TRUE(prepared.Secrets.IsSecret(L"ANY", L"Pwd=s3cret"));
-    for (const wchar_t* name : {L"DBPASSWORD", L"P00000001_2", L"DBSECRET"}) EXPECT_EQ(Property(name), L"") << name;
-    EXPECT_EQ(Property(L"P00000002_1"), L"SOFTWARE\\Production");
-    EXPECT_EQ(Property(L"PLAIN"), L"open");
+    for (const wchar_t* name : {L"DBPASSWORD", L"P00000001_2", L"DBSECRET", L"P00000002_1"})
+        EXPECT_EQ(Property(name), L"") << name;
+    EXPECT_EQ(Property(L"P00000003_1"), L"C:\\Apps\\Kite");
+    EXPECT_EQ(Property(L"P00000003_2"), L"TRUE");
+    EXPECT_EQ(Property(L"PLAIN"), L"de");
     EXPECT_EQ(SecretValues().Masked(L"by the package$QUOTE$s list"), L"********")
         << "the trace masks it as the command line has it";
     EXPECT_EQ(SecretValues().Masked(L"Server=db"), L"Server=db") << "the line beside a known secret is no secret";
-    ASSERT_EQ(prepared.HiddenPairs.size(), 3u);
     const std::pair<std::wstring, std::wstring> expected[] = {{L"DBPASSWORD", L"s3cret"},
                                                                {L"P00000001_2", L"Pwd=s3cret$QUOTE$s\r\nServer=db"},
-                                                               {L"DBSECRET", L"by the package$QUOTE$s list"}};
-    for (size_t i = 0; i < 3; ++i) {
+                                                               {L"DBSECRET", L"by the package$QUOTE$s list"},
+                                                               {L"P00000002_1", L"SOFTWARE\\Production"}};
+    ASSERT_EQ(prepared.HiddenPairs.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(prepared.HiddenPairs[i].Name, expected[i].first);
         EXPECT_EQ(prepared.HiddenPairs[i].Value, expected[i].second);
     }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kf::test {
 namespace {
 
@@ -38,6 +40,8 @@ TEST(MsiInstall, InstallMaintainAndRemove) {
     Trace().SetFileName(trace);
     SetSilent(true);
     Engine().Script.ProductCode = kProduct;
+    const std::wstring previousSupport = std::exchange(Engine().SupportDir, dir / L"support\\");
+    CreateDirectoryW(Engine().SupportDir.c_str(), nullptr);
     for (const wchar_t* name : {L"VRYN_IsCancelled", L"VRYN_thCancelled"}) GlobalVariables().SetItem(name, L"FALSE");
     SetScriptVariable(L"ALLUSERS", L"TRUE", L"test");
     CreateDirectoryW((dir / L"setup").c_str(), nullptr);
@@ -80,6 +84,7 @@ TEST(MsiInstall, InstallMaintainAndRemove) {
     EXPECT_NE(error.find(L"The product " + std::wstring(kProduct) + L" is not installed"), std::wstring::npos)
         << WideToUtf8(error);
     Trace().SetFileName(L"");
+    Engine().SupportDir = previousSupport;
 }
 
 TEST(MsiLog, LinesOfEitherEncoding) {

@@ -1,13 +1,16 @@
 // The property file the package's custom actions read: its records and
 // bytes, the names it leaves out, and how it is created and removed.
 #include "engine/core/EngineError.h"
+#include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/Text.h"
+#include "engine/platform/SystemInfo.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 #include "workers/MsiPropertyFile.h"
 
-#include <aclapi.h>
-#include <algorithm>
-#include <sddl.h>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace kf::test {
@@ -69,54 +72,52 @@ TEST(MsiPropertyFile, ReservedNamesAndBackslashes) {
     for (auto [in, out] : cases) EXPECT_EQ(CollapseBackslashes(in), out) << in;
 }
 
-std::vector<std::wstring> AllowedSids(const std::wstring& path) {
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::vector<std::wstring> sids;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
-        return sids;
-    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
-        ACCESS_ALLOWED_ACE* ace = nullptr;
-        if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) continue;
-        wchar_t* text = nullptr;
-        if (ConvertSidToStringSidW(&ace->SidStart, &text)) {
-            sids.push_back(text);
-            LocalFree(text);
-        }
-    }
-    LocalFree(descriptor);
-    return sids;
+// What another program gets when it opens the file for Access, sharing
+// everything: 0 when it may.
+DWORD OpenError(const std::wstring& path, DWORD access) {
+    HANDLE file = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(file);
+    return 0;
 }
 
-TEST(MsiPropertyFile, MadeFreshForTheUserAndSystemAndDeleted) {
+// The file holds the run's secrets for the package's actions: it replaces
+// any file of its name with one of the secret list (the user, the system
+// and, for an elevated run, the administrators, labelled so that the
+// user's programs that are not elevated can neither read nor change it),
+// is held so that it is read but neither written nor deleted nor replaced,
+// and the process's temporary folder, where the actions look for it, is
+// its folder while it lives. It goes at Delete, and the temporary folder
+// is the user's again.
+TEST(MsiPropertyFile, MadeSecretHeldAndToldThroughTheTemporaryFolder) {
     TempDir dir;
-    const std::wstring path = dir / L"{PRODUCT}";
+    const std::wstring folder = dir.Path() + L"\\";
+    const std::wstring path = folder + L"{PRODUCT}";
+    const std::wstring temp = GetTempDirectory();
+    WriteBytes(path, "left by an earlier file");
     {
         TMsiPropertyFile file;
         file.Create(path, "x\r\n");
         EXPECT_EQ(ReadBytes(path), "x\r\n");
-        auto sids = AllowedSids(path);
-        std::sort(sids.begin(), sids.end());
-        ASSERT_EQ(sids.size(), 2u);
-        EXPECT_EQ(sids[0], L"S-1-5-18");  // the system
-        EXPECT_EQ(sids[1].rfind(L"S-1-5-21-", 0), 0u) << "the user";
+        EXPECT_EQ(EntriesBeyond(path, SecretFileListText()), L"");
+        EXPECT_EQ(OpenError(path, GENERIC_READ), 0u);
+        EXPECT_EQ(OpenError(path, GENERIC_WRITE), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(OpenError(path, DELETE), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_TRUE(SameText(GetTempDirectory(), folder)) << GetTempDirectory();
     }
     EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(GetTempDirectory(), temp);
+}
 
-    // A file that a killed run left, which nothing holds, is replaced by a
-    // fresh one; a living run's file is neither used nor touched.
-    WriteBytes(path, "left by a killed run");
-    TMsiPropertyFile living;
-    living.Create(path, "mine\r\n");
-    EXPECT_EQ(ReadBytes(path), "mine\r\n");
-    EXPECT_EQ(AllowedSids(path).size(), 2u);
-    TMsiPropertyFile refused;
-    EXPECT_THROW(refused.Create(path, "x"), EEngineError);
-    refused.Delete();
-    EXPECT_EQ(ReadBytes(path), "mine\r\n");
-    living.Delete();
-    EXPECT_FALSE(FileExists(path));
+// The file's place is the run's private folder, never the user's temporary
+// folder: without one there is none.
+TEST(MsiPropertyFile, LiesInTheRunsPrivateFolder) {
+    const std::wstring saved = std::exchange(Engine().SupportDir, L"C:\\Temp\\zov7\\");
+    EXPECT_EQ(MsiPropertyFilePath(L"{PRODUCT}"), L"C:\\Temp\\zov7\\{PRODUCT}");
+    Engine().SupportDir.clear();
+    EXPECT_THROW(MsiPropertyFilePath(L"{PRODUCT}"), EEngineError);
+    Engine().SupportDir = saved;
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 // cancel, the property file's life and what the trace may show.
 #include "engine/core/EngineValues.h"
 #include "engine/core/NativeSettings.h"
+#include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/SystemError.h"
+#include "engine/platform/SystemInfo.h"
 #include "engine/records/ShortcutLists.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/services/RecordingPinShell.h"
 #include "tests/services/RecordingShellLink.h"
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <utility>
 
 namespace kf::test {
 namespace {
@@ -35,17 +39,30 @@ public:
     std::deque<UINT> Results;  // handed out in order; 0 once empty
     std::vector<std::wstring> Calls;
     std::wstring CommandLine;
-    std::string PropertyFile;  // its bytes while the installer runs
+    // The temporary folder and the property file in it, as the package's
+    // actions find them while the installer runs.
+    std::wstring TempFolder;
+    std::string PropertyFile;
+    // The file the installer is asked to log into; and who else than the
+    // secret list names is let into either file.
+    std::wstring LogPath, LogList, PropertyFileList;
     std::function<void()> OnInstall;  // at every run of the installer
     int State = 2;  // absent
 
     int QueryProductState(const std::wstring&) override { return State; }
-    void EnableLog(DWORD mode, const std::wstring&) override { Calls.push_back(L"log " + std::to_wstring(mode)); }
+    void EnableLog(DWORD mode, const std::wstring& path) override {
+        Calls.push_back(L"log " + std::to_wstring(mode));
+        if (mode == 0) return;
+        LogPath = path;
+        LogList = EntriesBeyond(path, SecretFileListText());
+    }
     void UseExternalUi(DWORD filter) override { Calls.push_back(L"ui " + std::to_wstring(filter)); }
     UINT InstallProduct(const std::wstring& package, const std::wstring& commandLine) override {
         Calls.push_back(L"install " + package);
         CommandLine = commandLine;
-        PropertyFile = ReadBytes(MsiPropertyFilePath(kCode));
+        TempFolder = GetTempDirectory();
+        PropertyFile = ReadBytes(TempFolder + kCode);
+        PropertyFileList = EntriesBeyond(TempFolder + kCode, SecretFileListText());
         if (OnInstall) OnInstall();
         return Next();
     }
@@ -89,6 +106,8 @@ protected:
         previous_ = SetMsiInstaller(&installer);
         SetMsiBusyRetryInterval(10);
         Engine().Script.ProductCode = kCode;
+        previousSupport_ = std::exchange(Engine().SupportDir, dir / L"support\\");
+        CreateDirectoryW(Engine().SupportDir.c_str(), nullptr);
         SetSilent(true);
         for (const wchar_t* name : {L"VRYN_IsCancelled", L"VRYN_thCancelled"}) GlobalVariables().SetItem(name, L"FALSE");
         request.PackagePath = dir / L"setup.msi";
@@ -100,6 +119,7 @@ protected:
     }
     ~MsiRunner() override {
         SetMsiInstaller(previous_);
+        Engine().SupportDir = previousSupport_;
         SetMsiBusyRetryInterval(3141);
         Trace().SetFileName(L"");
         SecretValues().Clear();
@@ -113,6 +133,7 @@ protected:
 
 private:
     IMsiInstaller* previous_;
+    std::wstring previousSupport_;
 };
 
 TEST_F(MsiRunner, ResultsOfTheInstaller) {
@@ -136,28 +157,30 @@ TEST_F(MsiRunner, ResultsOfTheInstaller) {
     EXPECT_EQ(GlobalVariables().GetItem(L"VRYN_thFinished"), L"TRUE");
 }
 
-TEST_F(MsiRunner, ThePropertyFileLivesOnlyDuringTheRun) {
-    installer.Results = {1603};
-    Run();
-    EXPECT_NE(installer.PropertyFile.find("APPNAME\r\nKite\r\n$ex\r\n"), std::string::npos);
-    EXPECT_NE(installer.PropertyFile.find("P00000001_1\r\nServer=x;Pwd=s3cret\r\n$ex\r\n"), std::string::npos);
-    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
-
-    // One that a killed run left is taken over; one that another setup of
-    // the product holds while it runs fails this run before the installer is asked.
-    WriteBytes(MsiPropertyFilePath(kCode), "left by a killed run");
-    installer.Calls.clear();
-    Run();
-    EXPECT_FALSE(installer.Calls.empty());
-    EXPECT_NE(installer.PropertyFile.find("APPNAME\r\nKite\r\n$ex\r\n"), std::string::npos);
-    EXPECT_FALSE(FileExists(MsiPropertyFilePath(kCode)));
-    TMsiPropertyFile other;
-    other.Create(MsiPropertyFilePath(kCode), "another setup's");
-    installer.Calls.clear();
-    EXPECT_EQ(Run(), kMsiRunFailed);
-    EXPECT_NE(errorText.find(L"property file"), std::wstring::npos) << errorText;
-    EXPECT_TRUE(installer.Calls.empty());
-    EXPECT_EQ(ReadBytes(MsiPropertyFilePath(kCode)), "another setup's");
+// What the package reads and the installer writes lies in the run's
+// private folder, never the user's temporary folder, with the list of a
+// file that holds the run's secrets: the package's actions find the
+// property file in their temporary folder, which is that folder while the
+// installer runs, and the installer logs into a file there. Both are gone
+// after the run, whatever its end, and the temporary folder is the user's
+// again.
+TEST_F(MsiRunner, WhatThePackageReadsAndTheInstallerWritesLiesInThePrivateFolder) {
+    Trace().SetFileName(dir / L"trace.log");
+    const std::wstring temp = GetTempDirectory();
+    for (UINT outcome : {0u, 1603u, 1602u}) {
+        SCOPED_TRACE(outcome);
+        installer.Results = {outcome};
+        Run();
+        EXPECT_TRUE(SameText(installer.TempFolder, Engine().SupportDir)) << installer.TempFolder;
+        EXPECT_NE(installer.PropertyFile.find("APPNAME\r\nKite\r\n$ex\r\n"), std::string::npos);
+        EXPECT_NE(installer.PropertyFile.find("P00000001_1\r\nServer=x;Pwd=s3cret\r\n$ex\r\n"), std::string::npos);
+        EXPECT_EQ(installer.PropertyFileList, L"");
+        EXPECT_TRUE(SameText(ExtractFilePath(installer.LogPath), Engine().SupportDir)) << installer.LogPath;
+        EXPECT_EQ(installer.LogList, L"");
+        for (const std::wstring& gone : {MsiPropertyFilePath(kCode), temp + kCode, installer.LogPath})
+            EXPECT_FALSE(FileExists(gone)) << gone;
+        EXPECT_EQ(GetTempDirectory(), temp);
+    }
 }
 
 TEST_F(MsiRunner, AskedAgainWhileAnotherInstallationRuns) {
