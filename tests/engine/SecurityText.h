@@ -20,11 +20,13 @@
 
 namespace kf::test {
 
-inline std::wstring DescriptorText(PSECURITY_DESCRIPTOR descriptor) {
+// The descriptor's parts that Info names (by default its owner and access
+// list) as descriptor text.
+inline std::wstring DescriptorText(PSECURITY_DESCRIPTOR descriptor,
+                                   SECURITY_INFORMATION info = OWNER_SECURITY_INFORMATION |
+                                                               DACL_SECURITY_INFORMATION) {
     wchar_t* text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
-                                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                                         &text, nullptr);
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, info, &text, nullptr);
     std::wstring result = text ? text : L"";
     LocalFree(text);
     return result;
@@ -39,39 +41,22 @@ inline TLocalMemory Descriptor(const std::wstring& sddl) {
 }
 
 // Empty when the entry's security cannot be read.
-inline std::wstring FileSecurityText(const std::wstring& path) {
+inline std::wstring FileSecurityText(const std::wstring& path,
+                                     SECURITY_INFORMATION info = OWNER_SECURITY_INFORMATION |
+                                                                 DACL_SECURITY_INFORMATION) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                          nullptr, nullptr, nullptr, nullptr, &descriptor);
+    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, info, nullptr, nullptr, nullptr, nullptr, &descriptor);
     TLocalMemory memory(descriptor);
-    return descriptor ? DescriptorText(descriptor) : L"";
+    return descriptor ? DescriptorText(descriptor, info) : L"";
 }
 
-// Access list and integrity label as descriptor text.
-inline std::wstring ListAndLabelText(PSECURITY_DESCRIPTOR descriptor) {
-    wchar_t* text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(
-        descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION, &text, nullptr);
-    std::wstring result = text ? text : L"";
-    LocalFree(text);
-    return result;
-}
-
-// A file's access list and label as it keeps them; empty when they cannot
-// be read.
-inline std::wstring FileListAndLabelText(const std::wstring& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION,
-                          nullptr, nullptr, nullptr, nullptr, &descriptor);
-    TLocalMemory memory(descriptor);
-    return descriptor ? ListAndLabelText(descriptor) : L"";
-}
+inline constexpr SECURITY_INFORMATION kListAndLabel = DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION;
 
 // The list and label the run gives a file that holds its secrets for
 // another process (SecretFileSecurity).
 inline std::wstring SecretFileListText() {
     TSecurityDescriptor secret = SecretFileSecurity();
-    return ListAndLabelText(secret.Attributes()->lpSecurityDescriptor);
+    return DescriptorText(secret.Attributes()->lpSecurityDescriptor, kListAndLabel);
 }
 
 // The entries of Path's list, read back, that name anyone the list in
@@ -82,7 +67,7 @@ inline std::wstring SecretFileListText() {
 // what a test there can read back of a file made private is that no one
 // else is let in.
 inline std::wstring EntriesBeyond(const std::wstring& path, const std::wstring& expected) {
-    const std::wstring text = FileListAndLabelText(path);
+    const std::wstring text = FileSecurityText(path, kListAndLabel);
     if (!text.starts_with(L"D:")) return L"no list";
     const size_t labelAt = text.find(L"S:");
     std::wstring beyond;
