@@ -53,21 +53,31 @@ private:
     UniqueHandle file_;
 };
 
-// Another stream that may not grow past a limit: a write that would take
-// it there raises EEngineError and writes nothing.
-class TBoundedStream : public TStream {
+// Another stream, each call passed on: the base of a stream that watches
+// or limits what reaches the one below.
+class TStreamOver : public TStream {
 public:
-    TBoundedStream(TStream& stream, int64_t limit) : stream_(stream), limit_(limit) {}
-    void SetLimit(int64_t limit) { limit_ = limit; }
+    explicit TStreamOver(TStream& stream) : stream_(stream) {}
     size_t Read(void* buffer, size_t count) override { return stream_.Read(buffer, count); }
-    void Write(const void* data, size_t count) override;
+    void Write(const void* data, size_t count) override { stream_.Write(data, count); }
     int64_t Position() const override { return stream_.Position(); }
     void Seek(int64_t position) override { stream_.Seek(position); }
     int64_t Size() const override { return stream_.Size(); }
     void SetSize(int64_t size) override { stream_.SetSize(size); }
 
-private:
+protected:
     TStream& stream_;
+};
+
+// Another stream that may not grow past a limit: a write that would take
+// it there raises EEngineError and writes nothing.
+class TBoundedStream : public TStreamOver {
+public:
+    TBoundedStream(TStream& stream, int64_t limit) : TStreamOver(stream), limit_(limit) {}
+    void SetLimit(int64_t limit) { limit_ = limit; }
+    void Write(const void* data, size_t count) override;
+
+private:
     int64_t limit_;
 };
 

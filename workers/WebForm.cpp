@@ -167,28 +167,22 @@ bool MonikerDownload(const std::wstring& url, const std::wstring& fileName, bool
 
 // The document's file as the body reaches it: a write that fails (a full
 // disk) is kept to be named, where the body would look cut by its server.
-class TWatchedFile final : public TStream {
+class TWatchedFile final : public TStreamOver {
 public:
-    TWatchedFile(TStream& file, const std::wstring& fileName) : file_(file), fileName_(fileName) {}
+    TWatchedFile(TStream& file, const std::wstring& fileName) : TStreamOver(file), fileName_(fileName) {}
     // Why a write failed; empty while none did.
     std::wstring Failure;
 
-    size_t Read(void* buffer, size_t count) override { return file_.Read(buffer, count); }
     void Write(const void* data, size_t count) override {
         try {
-            WriteDownloadBytes(file_, data, count);
+            WriteDownloadBytes(stream_, data, count);
         } catch (const EOSError& error) {
             Failure = WriteFailure(fileName_, error.ErrorCode());
             throw;
         }
     }
-    int64_t Position() const override { return file_.Position(); }
-    void Seek(int64_t position) override { file_.Seek(position); }
-    int64_t Size() const override { return file_.Size(); }
-    void SetSize(int64_t size) override { file_.SetSize(size); }
 
 private:
-    TStream& file_;
     const std::wstring& fileName_;
 };
 
