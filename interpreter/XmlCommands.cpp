@@ -22,6 +22,7 @@
 #include "xml/XmlDom.h"
 #include "xml/XmlEncoding.h"
 #include "xml/XmlLookupTables.h"
+#include "xml/XmlNamespaces.h"
 #include "xml/XmlXPath.h"
 
 #include <windows.h>
@@ -240,6 +241,15 @@ struct TXmlEdit {
     bool Backup = false;
 
     bool ChangesOnly() const { return Code == kChangeOnly || Code == kDeleteElements || Code == kDeleteAttributes; }
+    // Whether the edit may give a name a prefix or take a declaration of
+    // one away, so that a name a reader of XML namespaces took may no longer
+    // be bound where it stands.
+    bool TouchesPrefixes() const {
+        const auto prefixed = [](std::wstring_view name) { return name.find(L':') != std::wstring_view::npos; };
+        return std::any_of(Path.begin(), Path.end(), prefixed) ||
+               std::any_of(Attributes.begin(), Attributes.end(), [&](const auto& item) { return prefixed(item.first); }) ||
+               (Code == kDeleteAttributes && Attributes.empty());
+    }
 };
 
 TXmlEdit ReadEdit(const TScriptRun& run) {
@@ -386,6 +396,16 @@ void RefuseDeletingTheDocumentElement(TXMLElement& root, const TXmlEdit& edit) {
                            L"\", which a file cannot do without; nothing was deleted");
 }
 
+// A file whose names readers of XML namespaces all took is not saved with
+// one they refuse (the .NET configuration reader would no longer start its
+// program).
+void RefuseUnboundNames(TXMLDocument& document, const TXmlEdit& edit) {
+    if (const std::optional<std::wstring> name = FirstUnboundName(document))
+        throw EEngineError(L"The edit of \"" + edit.File + L"\" would leave the name \"" + *name +
+                           L"\" where no xmlns declaration binds its prefix, which readers of XML namespaces "
+                           L"refuse; nothing was changed");
+}
+
 // The file's document edited, as bytes in the edit's format; nothing when
 // the command is to stop without saving, or when the edit changed nothing,
 // so that the file keeps its bytes and its time stamp. Read without its
@@ -395,6 +415,7 @@ void RefuseDeletingTheDocumentElement(TXMLElement& root, const TXmlEdit& edit) {
 std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& edit) {
     const XmlDocument document = OpenForEdit(run, edit);
     if (!document) return std::nullopt;
+    const bool checkPrefixes = edit.TouchesPrefixes() && !FirstUnboundName(*document);
     bool changed = false;
     XmlElement root = document->documentElement();
     // A path under another top element is a wrong path for this file, with
@@ -428,6 +449,7 @@ std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& ed
         EditAttributes(document, *element, edit, changed);
     }
     if (!changed) return std::nullopt;
+    if (checkPrefixes) RefuseUnboundNames(*document, edit);
     return document->saveToStream(edit.Format);
 }
 

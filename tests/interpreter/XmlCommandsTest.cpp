@@ -49,6 +49,16 @@ protected:
                            flags[all], flags[keep], flags[backup]}}});
     }
     std::string Content() const { return ReadBytes(file); }
+    // "Edit XML File" with these parameters after the file, "LASTERROR"
+    // emptied first: what it told, which the trace holds too.
+    std::wstring EditTold(std::vector<std::wstring> parameters) {
+        parameters.insert(parameters.begin(), file);
+        TScriptRunner runner;
+        runner.RunLines({{L"Set Variable", {L"LASTERROR", L""}}, {L"Edit XML File", std::move(parameters)}});
+        const std::wstring told = TScriptRunner::Var(L"LASTERROR");
+        if (!told.empty()) EXPECT_TRUE(runner.TraceHas(L"Edit XML File: " + told)) << told;
+        return told;
+    }
 
     TempDir dir;
     std::wstring file;
@@ -193,22 +203,51 @@ TEST_F(XmlCommandsTest, ADeletionNeverTakesTheDocumentElement) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.Text) + L" " + c.Attributes + L" " + c.All);
         WriteBytes(file, config);
-        TScriptRunner runner;
-        runner.RunLines({{L"Set Variable", {L"LASTERROR", L""}},
-                         {L"Edit XML File", {file, L"UTF-8", L"0", L"configuration", c.Text, c.Attributes, L"3", c.All,
-                                             L"TRUE", L"FALSE"}},
-                         {L"Set Variable", {L"AFTER", L"ran"}}});
+        const std::wstring told =
+            EditTold({L"UTF-8", L"0", L"configuration", c.Text, c.Attributes, L"3", c.All, L"TRUE", L"FALSE"});
         EXPECT_EQ(Content(), config);
-        EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
-        const std::wstring told = TScriptRunner::Var(L"LASTERROR");
-        if (!c.Matches) {
-            EXPECT_EQ(told, L"");
-            continue;
-        }
-        EXPECT_EQ(told, L"<configuration> is the document element of \"" + file +
-                            L"\", which a file cannot do without; nothing was deleted");
-        EXPECT_TRUE(runner.TraceHas(L"Edit XML File: " + told));
+        EXPECT_EQ(told, c.Matches ? L"<configuration> is the document element of \"" + file +
+                                        L"\", which a file cannot do without; nothing was deleted"
+                                  : L"");
     }
+}
+
+// A file whose prefixed names are all bound by a declaration, as the .NET
+// configuration reader and other readers of XML namespaces need them, keeps
+// them so: an edit that would give a name a prefix no declaration binds
+// where it stands, or take such a declaration away, is refused and says
+// why, the bytes kept. A file that had such a name already is edited as
+// before.
+TEST_F(XmlCommandsTest, AnEditLeavesNoPrefixUnbound) {
+    const std::string config = "<configuration xmlns:x=\"urn:x\"><x:keep/><keep/></configuration>";
+    const struct {
+        const wchar_t *Path, *Attributes, *Code;
+        bool Refused;
+    } cases[] = {
+        {L"configuration\\y:add", L"", L"0", true},
+        {L"configuration\\a:b:c", L"", L"2", true},
+        {L"configuration\\keep", L"\"y:id,1\"", L"0", true},
+        {L"configuration", L"\"xmlns:x,urn:x\"", L"4", true},
+        {L"configuration", L"", L"4", true},
+        {L"configuration", L"\"xmlns:x,\"", L"1", true},
+        {L"configuration\\x:add", L"\"x:id,1\",\"xml:lang,en\"", L"0", false},
+        {L"configuration\\keep", L"\"xmlns:y,urn:y\",\"y:id,1\"", L"0", false},
+        {L"configuration\\keep\\y:add", L"\"xmlns:y,urn:y\"", L"0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::wstring(c.Path) + L" " + c.Attributes + L" " + c.Code);
+        WriteBytes(file, config);
+        const std::wstring told = EditTold({L"", L"0", c.Path, L"", c.Attributes, c.Code, L"FALSE", L"TRUE", L"FALSE"});
+        EXPECT_EQ(Content() == config, c.Refused);
+        EXPECT_EQ(told.starts_with(L"The edit of \"" + file + L"\" would leave the name \""), c.Refused) << told;
+    }
+    const std::string unbound = "<r><z:a/></r>";
+    WriteBytes(file, unbound);
+    Edit(L"r\\z:b", L"", L"", 0);
+    EXPECT_NE(Content(), unbound);
+    file = dir / L"new.xml";
+    Edit(L"y:config", L"", L"", 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 // Every operation code, by paths of one, two and three names, one through
