@@ -18,8 +18,6 @@
 
 namespace kf {
 
-namespace {
-
 // The invisible format characters: the Arabic letter mark, the zero-width
 // space, non-joiner and joiner, the direction marks, embeddings, overrides
 // and isolates, the word joiner and the byte-order mark. The fallback looked
@@ -30,8 +28,6 @@ bool IsFormatControl(wchar_t c) {
     return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF;
 }
-
-}  // namespace
 
 bool NeedsGlyph(wchar_t c) { return c > L' ' && (c < 0xD800 || c > 0xDFFF) && !IsFormatControl(c); }
 
@@ -137,10 +133,14 @@ private:
 
 IFallbackFaces* replacedFaces = nullptr;
 
-IFallbackFaces& Faces() {
+}  // namespace
+
+IFallbackFaces& FallbackFaces() {
     static TSystemFaces system;
     return replacedFaces ? *replacedFaces : system;
 }
+
+namespace {
 
 // The selected font's style: what a fallback face is made in.
 struct TStyleKey {
@@ -157,8 +157,8 @@ public:
     const std::wstring* FaceFor(HDC dc, wchar_t ch) {
         if (missing_[ch]) return nullptr;
         std::wstring& face = byBlock_[ch >> 7];
-        if (face.empty() || !Faces().Has(dc, face, ch)) {
-            std::wstring found = Faces().FaceWith(dc, ch);
+        if (face.empty() || !FallbackFaces().Has(dc, face, ch)) {
+            std::wstring found = FallbackFaces().FaceWith(dc, ch);
             if (found.empty()) {
                 missing_[ch] = true;
                 return nullptr;
@@ -246,7 +246,7 @@ private:
         }
     }
     static bool HasAll(HDC dc, const std::wstring& face, std::wstring_view text) {
-        return HasEachGlyph(text, [&](wchar_t ch) { return Faces().Has(dc, face, ch); });
+        return HasEachGlyph(text, [&](wchar_t ch) { return FallbackFaces().Has(dc, face, ch); });
     }
     // The first installed face with every letter of Word; the answer is kept
     // for the word.
@@ -381,119 +381,6 @@ std::wstring FallbackFace(HDC dc, wchar_t ch) {
     if (HasGlyph(dc, ch)) return {};
     const std::wstring* face = Fallbacks().FaceFor(dc, ch);
     return face ? *face : std::wstring();
-}
-
-namespace {
-
-constexpr wchar_t kZeroWidthNonJoiner = 0x200C;
-
-bool IsLamAlefForm(wchar_t ch) { return ch >= 0xFEF5 && ch <= 0xFEFC; }
-bool IsAlefAfterLam(wchar_t ch) { return ch == 0x0622 || ch == 0x0623 || ch == 0x0625 || ch == 0x0627; }
-// The joiners count as marks where text is cut into pieces, not here.
-bool IsCombiningMark(wchar_t ch) { return IsMark(ch) && ch != kZeroWidthNonJoiner && ch != 0x200D; }
-
-// The ways a mark follows lam-alef in Text: by the lam's place (lam, alef,
-// mark) or the presentation form's (form, mark).
-enum class TMarkAfter { None, LamAlef, LamAlefForm };
-
-template <class Each>
-void EachMarkAfterLamAlef(std::wstring_view text, Each each) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (IsLamAlefForm(text[i]) && IsCombiningMark(text[i + 1])) each(i, TMarkAfter::LamAlefForm);
-        else if (text[i] == 0x0644 && i + 2 < text.size() && IsAlefAfterLam(text[i + 1]) &&
-                 IsCombiningMark(text[i + 2]))
-            each(i, TMarkAfter::LamAlef);
-    }
-}
-
-TMarkAfter MarkAfterLamAlef(std::wstring_view text) {
-    TMarkAfter found = TMarkAfter::None;
-    EachMarkAfterLamAlef(text, [&](size_t, TMarkAfter kind) { found = std::max(found, kind); });
-    return found;
-}
-
-// Whether Wine's controls show Text in Font, selected into Dc: the font has
-// every letter of Text (else Wine shows the rest in a face of its own), and
-// no piece of it ends on a mark after a ligature (see
-// EndsOnMarkAfterLigature). The controls place each line, and each piece
-// between tabs, on its own.
-bool ControlShows(HDC dc, HFONT font, std::wstring_view text) {
-    TSelectObject selected(dc, font);
-    std::vector<WORD> glyphs(text.size());
-    if (GetGlyphIndicesW(dc, text.data(), static_cast<int>(text.size()), glyphs.data(),
-                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
-        return false;
-    // Wine's controls look a format control up in the face too: a right-to-left
-    // override the face lacks takes its run to Wine's own face.
-    const auto looksUp = [](wchar_t ch) { return NeedsGlyph(ch) || IsFormatControl(ch); };
-    for (size_t i = 0; i < text.size(); ++i)
-        if (glyphs[i] == 0xFFFF && looksUp(text[i])) return false;
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find_first_of(L"\r\n\t", start), text.size());
-        if (EndsOnMarkAfterLigature(dc, text.substr(start, end - start))) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-// Noto Kufi Arabic's marks: the basmala ended Wine's multi-line edit, combo
-// and list box in it (without one of its marks, or with a word after it,
-// it did not), and in it as the fallback's face it corrupted the edit's
-// heap; no look at the text's clusters tells the two apart, so no text
-// with marks goes to a control in it.
-bool EndsWinesControlsOnMarks(std::wstring_view face) { return SameText(face, L"Noto Kufi Arabic"); }
-
-// Under Wine the viewer's default face stands for a Latin one, whose
-// missing letters Wine's controls show in a face of their own choice: that
-// face placed the basmala's marks.
-constexpr wchar_t kFaceOfWinesOwnLetters[] = L"Times New Roman";
-
-// The faces a control may show Text in, the page's Font first.
-std::vector<std::wstring> ControlFaces(HDC dc, const LOGFONTW& font, std::wstring_view text) {
-    std::vector<std::wstring> faces{font.lfFaceName};
-    const auto rightToLeft = std::find_if(text.begin(), text.end(), IsRightToLeft);
-    if (rightToLeft == text.end()) return faces;
-    if (std::wstring fallback = Faces().FaceWith(dc, *rightToLeft); !fallback.empty()) faces.push_back(fallback);
-    for (const std::wstring& name : ScreenFonts())
-        if (!name.starts_with(L'@') && Faces().Has(dc, name, *rightToLeft)) faces.push_back(name);
-    return faces;
-}
-
-}  // namespace
-
-TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, bool underWine) {
-    if (!underWine || !NeedsShaping(text)) return {font.lfFaceName};
-    const TMarkAfter mark = MarkAfterLamAlef(text);
-    // A presentation form's mark ended Wine's multi-line edit in each face.
-    if (mark == TMarkAfter::LamAlefForm) return {font.lfFaceName, true};
-    // Other text with marks stays in the page's face, whose missing letters
-    // Wine shows in its own, unless that face is one whose marks end Wine's
-    // controls: it takes the first other face that shows it.
-    const bool otherMarks = mark == TMarkAfter::None && std::any_of(text.begin(), text.end(), IsCombiningMark);
-    if (otherMarks && !EndsWinesControlsOnMarks(font.lfFaceName)) return {font.lfFaceName};
-    const TMemoryDC dc;
-    for (const std::wstring& face : ControlFaces(dc.Get(), font, text)) {
-        if (otherMarks && EndsWinesControlsOnMarks(face)) continue;
-        LOGFONTW lf = font;
-        // Another face is asked for by its name alone, as the fallback's are.
-        if (face != font.lfFaceName) lf.lfCharSet = DEFAULT_CHARSET;
-        lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
-        const TGdiObject<HFONT> made(CreateFontIndirectW(&lf));
-        if (made && ControlShows(dc.Get(), made.Get(), text)) return {face};
-    }
-    if (otherMarks) return {kFaceOfWinesOwnLetters};
-    return {font.lfFaceName, mark != TMarkAfter::None};
-}
-
-std::wstring MarksApartFromLamAlef(std::wstring_view text) {
-    std::wstring apart(text);
-    // From the end, so that each place found stays where it was.
-    std::vector<size_t> places;
-    EachMarkAfterLamAlef(text, [&](size_t at, TMarkAfter) { places.push_back(at); });
-    // After the lam, or after the presentation form.
-    for (auto place = places.rbegin(); place != places.rend(); ++place)
-        apart.insert(*place + 1, 1, kZeroWidthNonJoiner);
-    return apart;
 }
 
 void SetFallbackFaces(IFallbackFaces* faces) {

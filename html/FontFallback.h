@@ -19,6 +19,9 @@ struct TFallbackRun {
 // Controls, spaces and the halves of a pair need no glyph of their own:
 // the fallback finds no face for them.
 bool NeedsGlyph(wchar_t c);
+// The invisible format characters (the joiners, direction marks and
+// embeddings, the byte-order mark), which need no glyph either.
+bool IsFormatControl(wchar_t c);
 
 // Text in runs by the font that has their glyphs; one run without a font
 // when the selected font has them all. A character no face has stays in
@@ -29,31 +32,6 @@ bool NeedsNoFallback(const std::vector<TFallbackRun>& runs);
 // The installed face the fallback takes for Ch in the style of the selected
 // font; empty when no face has it.
 std::wstring FallbackFace(HDC dc, wchar_t ch);
-
-// How a form control hands page text to Wine's own controls (edit, list
-// and combo boxes, buttons), which place it through the script services:
-// where a mark follows lam and alef joined into one glyph, that placing
-// reads outside its buffers and ends the program, in any face that joins
-// them, in a face whose missing letters Wine shows in a face of its own
-// choice (which joins them), and for lam-alef's presentation forms in every
-// face.
-struct TControlText {
-    std::wstring Face;
-    // No face can: hand the control MarksApartFromLamAlef(Text).
-    bool MarksApart = false;
-};
-// For right-to-left Text under Wine (UnderWine), Font's own face where it
-// shows Text, else the first that does of the face the fallback takes for
-// Text's right-to-left letters and the installed faces that have it; Font's
-// own where none does, with the marks apart where one follows lam-alef.
-// Text with other marks stays in Font's own face. Off Wine, and for other
-// text, Font's own face and Text as it is.
-TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, bool underWine);
-// Text with a zero width non-joiner between each lam and the alef a mark
-// follows, and between a presentation form of lam-alef and its mark, so
-// that no mark follows a joined lam-alef: the letters show unjoined, the
-// mark on the alef.
-std::wstring MarksApartFromLamAlef(std::wstring_view text);
 
 // The installed faces as the fallback asks about them. The default reads
 // each face's character map once; a test counts the lookups through a fake.
@@ -67,6 +45,8 @@ public:
     virtual bool Has(HDC dc, const std::wstring& face, wchar_t ch) = 0;
 };
 
+// The faces the fallback asks: the system's, or those a test set.
+IFallbackFaces& FallbackFaces();
 // Replaces the faces (tests); null restores the system's. Either way the
 // fallback forgets what it found.
 void SetFallbackFaces(IFallbackFaces* faces);

@@ -6,8 +6,8 @@
 #include "engine/core/Text.h"
 #include "engine/platform/Platform.h"
 #include "html/BoxValues.h"
+#include "html/ControlText.h"
 #include "html/DocumentTree.h"
-#include "html/FontFallback.h"
 #include "html/FormWindows.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlFonts.h"
@@ -72,23 +72,30 @@ void TFormControlObj::PrepareWindow() {
 
 const TMyFont* TFormControlObj::StyleFont() const { return Style ? &Style->Font() : nullptr; }
 
-bool TFormControlObj::FitFaceToText(std::wstring_view text) {
-    if (!Style) return false;
+void TFormControlObj::FitFaceToText(std::wstring_view text) {
+    marksApart_ = false;
+    if (!Style) return;
     const TMyFont& style = Style->Font();
     const LOGFONTW font = style.LogFont();
     const TControlText shown = NativeControlText(font, text, RunningUnderWine());
+    marksApart_ = shown.MarksApart;
+    apartFont_ = shown.Font;
     const bool own = shown.Face == font.lfFaceName;
-    if (window_->Font().Name() == (own ? style.Name() : shown.Face)) return shown.MarksApart;
+    if (window_->Font().Name() == (own ? style.Name() : shown.Face)) return;
     window_->Font().Assign(style);
-    if (own) return shown.MarksApart;
+    if (own) return;
     window_->Font().SetName(shown.Face);
     window_->Font().SetCharset(DEFAULT_CHARSET);
-    return false;
+}
+
+std::wstring TFormControlObj::HandedText(const std::wstring& text) const {
+    return marksApart_ ? MarksApartFromLigatures(apartFont_, text) : text;
 }
 
 std::wstring TFormControlObj::ShownText(const std::wstring& text) {
     page_ = text;
-    shown_ = FitFaceToText(text) ? MarksApartFromLamAlef(text) : text;
+    FitFaceToText(text);
+    shown_ = HandedText(text);
     return shown_;
 }
 
@@ -105,7 +112,9 @@ void TFormControlObj::SetSize(int width, int height) {
     constexpr int kMaxExtent = 10000;
     Width = std::clamp(width, 0, kMaxExtent);
     Height = std::clamp(height, 0, kMaxExtent);
-    if (window_) window_->SetBounds(window_->Left(), window_->Top(), Width, Height);
+    if (!window_) return;
+    asked_ = {Width, Height};
+    window_->SetBounds(window_->Left(), window_->Top(), Width, Height);
 }
 
 void TFormControlObj::ApplyStyle(const TProperties& style) {
@@ -153,10 +162,14 @@ void TFormControlObj::ShowAt(int x, int y) {
     Placed = true;
     if (!window_) return;
     if (Invisible) return Park();
+    // A window that takes a size of its own (a drop-down the height of its
+    // face) is not asked for the size again: each move asks for a paint,
+    // which placed it again, and the message loop never went idle.
     const RECT bounds = window_->BoundsRect();
-    if (bounds.left != x || bounds.top != y || bounds.right - bounds.left != Width ||
-        bounds.bottom - bounds.top != Height)
+    if (bounds.left != x || bounds.top != y || asked_.cx != Width || asked_.cy != Height) {
+        asked_ = {Width, Height};
         window_->SetBounds(x, y, Width, Height);
+    }
     if (!window_->Visible()) window_->SetVisible(true);
 }
 

@@ -145,9 +145,12 @@ protected:
     // The style's font; null when there is no style.
     const TMyFont* StyleFont() const;
     // The window shows Text in the style's face, or where Wine's controls
-    // cannot place Text in it, in a face that can (NativeControlText). True
-    // where none can: the window is handed MarksApartFromLamAlef(Text).
-    bool FitFaceToText(std::wstring_view text);
+    // cannot place Text in it, in a face that can (NativeControlText);
+    // where none can, HandedText keeps the marks apart from ligatures.
+    void FitFaceToText(std::wstring_view text);
+    // What the window is handed for Text, a line of the text the face was
+    // fitted to.
+    std::wstring HandedText(const std::wstring& text) const;
     // The face fitted to the page's Text, what the window is handed for it;
     // PageText reads that back as the page's text.
     std::wstring ShownText(const std::wstring& text);
@@ -166,6 +169,9 @@ private:
 
     TAttributeList attributes_;
     std::wstring shown_, page_;
+    bool marksApart_ = false;
+    LOGFONTW apartFont_{};  // the font the marks go apart in
+    SIZE asked_{-1, -1};  // the window's size as last asked for
     std::unique_ptr<TWinControl> window_;
     TFormWindowLink* link_ = nullptr;
 };
@@ -302,9 +308,8 @@ public:
     int ListSize = -1;  // SIZE; -1 when absent
 
 protected:
-    // The face fitted to the options' texts; true where each is handed with
-    // its marks apart (FitFaceToText).
-    bool FitFaceToOptions();
+    // The face fitted to the options' texts, each handed as HandedText gives it.
+    void FitFaceToOptions();
     // The widest option text on Device (3 at least).
     int MaxOptionWidth(IHtmlDevice& device) const;
 };

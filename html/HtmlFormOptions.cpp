@@ -3,7 +3,6 @@
 
 #include "engine/core/Text.h"
 #include "html/DocumentTree.h"
-#include "html/FontFallback.h"
 #include "html/FormControls.h"
 #include "html/FormWindows.h"
 #include "html/HtmlDevice.h"
@@ -45,10 +44,10 @@ bool TOptionsFormControlObj::OptionSelected(int index) const {
     return index >= 0 && index < static_cast<int>(Options.size()) && Options[static_cast<size_t>(index)].Selected;
 }
 
-bool TOptionsFormControlObj::FitFaceToOptions() {
+void TOptionsFormControlObj::FitFaceToOptions() {
     std::wstring lines;
     for (const TOptionObj& option : Options) lines += option.Text + L'\n';
-    return FitFaceToText(lines);
+    FitFaceToText(lines);
 }
 
 int TOptionsFormControlObj::MaxOptionWidth(IHtmlDevice& device) const {
@@ -84,10 +83,10 @@ bool TListBoxFormControlObj::SubmissionItem(int index, std::wstring& item) {
 void TListBoxFormControlObj::ResetValue() {
     TStrings& items = ListControl->Items();
     items.Clear();
-    const bool apart = FitFaceToOptions();
+    FitFaceToOptions();
     int itemIndex = -1;
     for (const TOptionObj& option : Options) {
-        const int index = items.Add(apart ? MarksApartFromLamAlef(option.Text) : option.Text);
+        const int index = items.Add(HandedText(option.Text));
         if (!option.Selected) continue;
         if (ListControl->MultiSelect()) ListControl->SetSelected(index, true);
         else itemIndex = index;
@@ -139,10 +138,10 @@ bool TComboFormControlObj::SubmissionItem(int index, std::wstring& item) {
 void TComboFormControlObj::ResetValue() {
     TStrings& items = ComboControl->Items();
     items.Clear();
-    const bool apart = FitFaceToOptions();
+    FitFaceToOptions();
     int itemIndex = 0;
     for (const TOptionObj& option : Options) {
-        const int index = items.Add(apart ? MarksApartFromLamAlef(option.Text) : option.Text);
+        const int index = items.Add(HandedText(option.Text));
         if (option.Selected) itemIndex = index;
     }
     ComboControl->SetItemIndex(items.Count() > 0 ? itemIndex : -1);

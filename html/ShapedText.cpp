@@ -8,10 +8,12 @@
 #include <initializer_list>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/platform/SystemLibrary.h"
+#include "html/FontFallback.h"
 #include "html/VisualOrder.h"
 
 namespace kf {
@@ -148,6 +150,13 @@ bool IsMark(wchar_t ch) {
                            {0x08D3, 0x08FF}, {0x200C, 0x200D}, {0xFE20, 0xFE2F}});
 }
 
+bool IsCombiningMark(wchar_t ch) {
+    if (ch == 0x200C || ch == 0x200D) return false;
+    // The system knows the marks of every script (Thaana's vowels, N'Ko's tones).
+    WORD type = 0;
+    return IsMark(ch) || (GetStringTypeW(CT_CTYPE3, &ch, 1, &type) && (type & C3_NONSPACING));
+}
+
 bool JoinFreeAt(std::wstring_view text, size_t at) {
     if (at == 0 || at >= text.size()) return true;
     return !IsMark(text[at]) && JoinsNothingAfter(text[at - 1]) && !IsMark(text[at - 1]);
@@ -186,6 +195,7 @@ struct TShapedPiece {
     bool RightToLeft = false;
     std::vector<WORD> Glyphs, Clusters;  // Clusters: each character's first glyph
     std::vector<int> Advances;           // one per glyph
+    size_t LetterGlyphs = 0;             // the glyphs that are neither marks nor of no width
 };
 
 // Room before a glyph buffer shaped in visual order, holding no glyph:
@@ -210,11 +220,12 @@ void TurnToLogicalOrder(TShapedPiece& piece) {
 // the font, as GDI draws them: the script services' own placing (and the
 // string analysis that uses it) reads past its tables on some systems where
 // a mark follows a ligature, lam-alef with fathatan, and ends the program.
-// The glyphs come in logical order, shaped in the order ShapedInVisualOrder
-// chooses.
-bool ShapePiece(HDC dc, SCRIPT_CACHE* cache, std::wstring_view text, SCRIPT_ANALYSIS analysis, TShapedPiece& piece) {
+// The glyphs come in logical order, shaped in visual order where
+// InVisualOrder asks for it, else in the order ShapedInVisualOrder chooses.
+bool ShapePiece(HDC dc, SCRIPT_CACHE* cache, std::wstring_view text, SCRIPT_ANALYSIS analysis, bool inVisualOrder,
+                TShapedPiece& piece) {
     const int length = static_cast<int>(text.size());
-    const bool visual = analysis.fRTL && ShapedInVisualOrder(text);
+    const bool visual = analysis.fRTL && (inVisualOrder || ShapedInVisualOrder(text));
     analysis.fLogicalOrder = !visual;
     // Room for the glyphs as the script services advise: one and a half
     // per character and some; in visual order a character's more before.
@@ -236,6 +247,9 @@ bool ShapePiece(HDC dc, SCRIPT_CACHE* cache, std::wstring_view text, SCRIPT_ANAL
         result = shape();
     }
     if (result != S_OK || glyphCount < 0 || glyphCount > room) return false;
+    piece.LetterGlyphs = static_cast<size_t>(std::count_if(
+        attributes.begin(), attributes.begin() + glyphCount,
+        [](const SCRIPT_VISATTR& glyph) { return !glyph.fDiacritic && !glyph.fZeroWidth; }));
     piece.Glyphs.erase(piece.Glyphs.begin(), piece.Glyphs.begin() + before);
     piece.Glyphs.resize(static_cast<size_t>(glyphCount));
     if (visual) TurnToLogicalOrder(piece);
@@ -246,9 +260,10 @@ bool ShapePiece(HDC dc, SCRIPT_CACHE* cache, std::wstring_view text, SCRIPT_ANAL
     return true;
 }
 
-// Text in the pieces it is shaped in, in logical order; empty when it has
-// no right-to-left character or the script services are missing or fail.
-std::vector<TShapedPiece> ShapedPieces(HDC dc, std::wstring_view text) {
+// Text in the pieces it is shaped in (in visual order where InVisualOrder
+// asks for it), in logical order; empty when it has no right-to-left
+// character or the script services are missing or fail.
+std::vector<TShapedPiece> ShapedPieces(HDC dc, std::wstring_view text, bool inVisualOrder = false) {
     const int n = static_cast<int>(text.size());
     if (n == 0 || !Shaping().Present() || !NeedsShaping(text)) return {};
     const std::vector<SCRIPT_ITEM> items = ScriptItems(text);
@@ -265,7 +280,7 @@ std::vector<TShapedPiece> ShapedPieces(HDC dc, std::wstring_view text) {
             TShapedPiece& piece = pieces.emplace_back();
             piece.Start = at;
             piece.RightToLeft = items[i].a.fRTL;
-            if (!ShapePiece(dc, cache.Cache, text.substr(at, size), items[i].a, piece)) return {};
+            if (!ShapePiece(dc, cache.Cache, text.substr(at, size), items[i].a, inVisualOrder, piece)) return {};
             at += size;
         }
     }
@@ -330,17 +345,35 @@ bool ShapedGlyphs(HDC dc, std::wstring_view text, bool rightToLeft, const int* e
     return true;
 }
 
-bool EndsOnMarkAfterLigature(HDC dc, std::wstring_view text) {
-    for (const TShapedPiece& piece : ShapedPieces(dc, text)) {
-        if (!piece.RightToLeft) continue;
-        // The piece's last letter, before the marks that end it.
-        size_t letter = piece.Clusters.size();
-        while (letter > 0 && IsMark(text[piece.Start + letter - 1])) --letter;
-        if (letter == piece.Clusters.size() || letter < 2) continue;
-        // A glyph that stands for more letters than one starts their clusters alike.
-        if (piece.Clusters[letter - 1] == piece.Clusters[letter - 2]) return true;
-    }
-    return false;
+namespace {
+
+// Letters drawn by one glyph: a character that compatibility takes apart
+// into more than one letter (a presentation form of lam-alef) counts as
+// those letters.
+size_t LettersOf(wchar_t ch) {
+    if (!NeedsGlyph(ch) || IsCombiningMark(ch)) return 0;
+    if (ch < 0xFB00) return 1;
+    const std::wstring apart = Normalized(NormalizationKD, {&ch, 1});
+    return std::max<size_t>(1, std::count_if(apart.begin(), apart.end(), [](wchar_t c) {
+                                   return NeedsGlyph(c) && !IsCombiningMark(c);
+                               }));
+}
+
+}  // namespace
+
+size_t LetterCount(std::wstring_view text) {
+    size_t letters = 0;
+    for (const wchar_t ch : text) letters += LettersOf(ch);
+    return letters;
+}
+
+std::optional<size_t> LetterGlyphCount(HDC dc, std::wstring_view text) {
+    // In visual order, as Wine's controls shape their text.
+    const std::vector<TShapedPiece> pieces = ShapedPieces(dc, text, true);
+    if (pieces.empty()) return std::nullopt;
+    size_t glyphs = 0;
+    for (const TShapedPiece& piece : pieces) glyphs += piece.LetterGlyphs;
+    return glyphs;
 }
 
 int DrawnWidth(HDC dc, std::wstring_view text) {

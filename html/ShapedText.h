@@ -6,6 +6,7 @@
 // script services, which shape it as the drawing does.
 #include <windows.h>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -40,15 +41,23 @@ struct TShapedGlyphs {
 };
 bool ShapedGlyphs(HDC dc, std::wstring_view text, bool rightToLeft, const int* extra, TShapedGlyphs& glyphs);
 
-// True when a right-to-left item of Text, shaped in the selected font, ends
-// on a mark after a glyph that joins letters (lam-alef with fathatan in most
-// faces). Wine's edit control places its text through the script services,
-// whose attachment of such a mark to the ligature reads before the advances
-// it is given and ends the program.
-bool EndsOnMarkAfterLigature(HDC dc, std::wstring_view text);
+// The letters of Text: its characters that need a glyph and are no mark, a
+// presentation form that stands for several letters (lam-alef) counted as
+// those letters.
+size_t LetterCount(std::wstring_view text);
+// The glyphs of right-to-left Text, shaped in the selected font in visual
+// order as Wine's controls shape it, that are neither marks nor of no
+// width; none where it cannot be shaped. Fewer than LetterCount(Text): the
+// font draws a glyph for several letters (a ligature). Wine's controls
+// place their text through the script services, whose attachment of a mark
+// to a ligature reads before the advances it is given and ends the program.
+std::optional<size_t> LetterGlyphCount(HDC dc, std::wstring_view text);
 
-// True for a combining mark, which stays with the letter before it.
+// True for a combining mark, which stays with the letter before it, and
+// for the zero width joiner and non-joiner, which stay inside a word.
 bool IsMark(wchar_t ch);
+// IsMark without the joiners.
+bool IsCombiningMark(wchar_t ch);
 
 // True where no letter joins across the place before Text[At] (and at
 // Text's ends): the text may be cut there and each side shaped alone in

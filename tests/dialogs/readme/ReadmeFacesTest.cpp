@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/Text.h"
 #include "tests/dialogs/driver/PackageDrive.h"
@@ -18,8 +19,9 @@
 namespace kf::test {
 namespace {
 
-// The setup's own end: its page's Close button.
-constexpr DWORD kClosed = 7;
+// The setup's own ends: its page's Close button, and the Close button of
+// the welcome page its Back button leads to.
+constexpr DWORD kClosed = 7, kClosedAfterBack = 8;
 
 const std::wstring kIlla = L"\x0625\x0644\x0651\x0627", kAslan = L"\x0623\x0635\x0644\x0627\x064B";
 const std::wstring kBasmala =
@@ -51,9 +53,13 @@ protected:
     static inline bool installed_ = false;
 };
 
+// How a test leaves the readme: by its Close button (the wizard's Next),
+// or by Back to the welcome page, whose Close button ends the setup.
+enum class TLeave { Close, Back };
+
 // The setup shows Html as its readme, saved as Shot beside the test
-// program for a reviewer; its exit code once the page was shown and closed.
-DWORD ShowReadme(const std::wstring& html, const std::wstring& shot) {
+// program for a reviewer; its exit code once the page was shown and left.
+DWORD ShowReadme(const std::wstring& html, const std::wstring& shot, TLeave leave = TLeave::Close) {
     TPackageRun run(L"readme-page");
     const std::string page = "<html><head><meta charset=\"utf-8\"></head><body>" + WideToUtf8(html) + "</body></html>";
     WriteBytes(run.Package(L"readme.htm"), page);
@@ -61,7 +67,12 @@ DWORD ShowReadme(const std::wstring& html, const std::wstring& shot) {
         HWND readme = user.WaitForPage(L"Read me");
         user.OnlyChild(readme, L"THtmlViewer");
         user.Screenshot(readme, std::wstring(KF_BUILT_FIXTURES) + L"\\..\\" + shot);
-        user.Click(user.Child(readme, L"Button", L"&Close"));
+        if (leave == TLeave::Close) {
+            user.Click(user.Child(readme, L"Button", L"&Close"));
+        } else {
+            user.Click(user.Child(readme, L"Button", L"< &Back"));
+            user.Click(user.Child(user.WaitForPage(L"Welcome"), L"Button", L"&Close"));
+        }
     });
 }
 
@@ -114,6 +125,59 @@ TEST_F(ReadmeFaces, FormControlTextsAreShownAndTheSetupEndsWithItsOwnCode) {
         const std::wstring page = L"<form>" + controls + L"</form><form style=\"font-family:'Noto Kufi Arabic'\">" +
                                   controls + L"</form>";
         EXPECT_EQ(ShowReadme(page, L"readme-form-" + std::to_wstring(i + 1) + L".png"), kClosed);
+    }
+}
+
+// Texts with a mark after a ligature the controls' face forms, where the
+// viewer knew a mark after lam and four alefs only, or looked only at the
+// mark that ends a piece: Kurdish lams before alef with a vowel, lam before
+// the wasla alefs with a mark, and two words whose first holds the mark.
+// Each text in every kind of control, in a page that names no face and in
+// one of Noto Sans Arabic: Wine's edit ended the setup with 0xC0000005.
+TEST_F(ReadmeFaces, MarksAfterLigaturesInFormControlsAreShown) {
+    const std::vector<std::wstring> groups[] = {
+        {L"\x0628\x0627\x06B5\x0627\x064E", L"\x06A9\x0627\x06B5\x0627\x0651", L"\x06B6\x0627\x064F",
+         L"\x06B7\x0627\x0650", L"\x06B8\x0627\x064B"},
+        {L"\x0644\x0671\x064E", L"\x0644\x0672\x0650", L"\x0644\x0673\x064F"},
+        {L"\x0644\x0625\x0650 \x0644\x0622\x064C\x0651"},
+    };
+    for (const wchar_t* face : {L"", L"Noto Sans Arabic"}) {
+        for (size_t i = 0; i < std::size(groups); ++i) {
+            const std::wstring style =
+                *face ? L"<style>input, textarea, select, button { font-family:'" + std::wstring(face) + L"' }</style>"
+                      : L"";
+            std::wstring page = style + L"<form>";
+            for (const std::wstring& text : groups[i])
+                page += L"<input value=\"" + text + L"\"><textarea>" + text + L"</textarea><select><option>" + text +
+                        L"</select><select size=2><option>" + text + L"</select><input type=submit value=\"" + text +
+                        L"\"><button>" + text + L"</button>";
+            page += L"</form>";
+            SCOPED_TRACE(WideToUtf8(page));
+            EXPECT_EQ(ShowReadme(page, L"readme-ligature-" + std::to_wstring(i + 1) + L".png"), kClosed);
+        }
+    }
+}
+
+// A drop-down whose window takes another height than the viewer asked
+// for, as Wine's combo box takes the height of its face (Noto Naskh
+// Arabic's, taller than the page's, for lam-alef with fathatan) or of its
+// text whatever the style asks: each paint moved it, the move asked for
+// another paint, and after Back the welcome page never came while the
+// setup spun. Each page is left by Back and by Next (its Close button).
+TEST_F(ReadmeFaces, APageOfADropDownIsLeftByBackAndByNext) {
+    const std::wstring lamAlefMark = L"\x0644\x0627\x064B";
+    const std::wstring pages[] = {
+        L"<select><option>" + lamAlefMark + L"</select>",
+        L"<select style=\"font-family:'Noto Naskh Arabic'\"><option>" + lamAlefMark + L"</select>",
+        L"<select><option>\x078B\x07A8\x0788\x07AC\x0780\x07A8</select>",  // Thaana with its vowels
+        L"<select style=\"height:40px\"><option>b</select>",
+    };
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        for (const TLeave leave : {TLeave::Back, TLeave::Close}) {
+            SCOPED_TRACE(WideToUtf8(pages[i]) + (leave == TLeave::Back ? " left by Back" : " left by Next"));
+            EXPECT_EQ(ShowReadme(pages[i], L"readme-drop-down-" + std::to_wstring(i + 1) + L".png", leave),
+                      leave == TLeave::Back ? kClosedAfterBack : kClosed);
+        }
     }
 }
 

@@ -183,6 +183,43 @@ protected:
 
 }  // namespace
 
+// A window that takes another size than the one it is asked for (a
+// drop-down takes the height its face gives, whatever the style asks) is
+// not asked again at each paint: each move asked for another paint, which
+// moved it again, and the message loop never went idle (a setup's wizard
+// spun and never showed the page its Back button led to). A page of every
+// kind of control, in heights their windows may not take, leaves the
+// thread's queue empty after a bounded count of messages.
+TEST_F(FormStyles, APageOfControlsLeavesTheMessageLoopIdle) {
+    WriteBytes(folder / L"page.htm", R"(<html><body><form>
+<select style="height:40px"><option>a<option>b</select> <select style="height:12px"><option>a</select>
+<select size=3 style="height:41px"><option>a<option>b</select> <select multiple style="height:15px"><option>a</select>
+<input style="height:40px"> <input type=password style="height:11px"> <input type=file style="height:42px">
+<input type=submit style="height:43px"> <input type=reset style="height:12px"> <button style="height:44px">b</button>
+<textarea style="height:45px"></textarea> <textarea style="height:13px"></textarea>
+<input type=checkbox style="height:46px"> <input type=radio style="height:47px">
+</form></body></html>)");
+    viewer.SetParent(&form);
+    form.SetBounds(0, 0, 520, 460);
+    viewer.SetBounds(0, 0, 500, 420);
+    form.Show();
+    viewer.LoadFromFile(folder / L"page.htm");
+    // Showing the page, and painting it again as a window over it asks,
+    // takes some tens of messages each; a loop, without end.
+    for (const char* paint : {"shown", "painted again"}) {
+        constexpr int kMost = 5000;
+        int dispatched = 0;
+        for (MSG message; dispatched < kMost && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++dispatched) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        EXPECT_LT(dispatched, kMost) << paint;
+        InvalidateRect(viewer.Handle(), nullptr, TRUE);
+    }
+    EXPECT_EQ(Controls().size(), 15u);
+    for (const TFormControlObj* control : Controls()) EXPECT_TRUE(IsWindowVisible(control->TheControl()->Handle()));
+}
+
 // Controls the style hides never show and the keyboard does not reach.
 TEST_F(FormStyles, HiddenControls) {
     Show(R"(<html><body style="margin:0"><form><input name=a style="display:none">

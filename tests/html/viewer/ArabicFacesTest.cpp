@@ -17,6 +17,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
 #include "html/CanvasText.h"
+#include "html/ControlText.h"
 #include "html/FontFallback.h"
 #include "html/HtmlDevice.h"
 #include "html/HtmlPrinter.h"
@@ -231,18 +232,19 @@ TEST_F(ArabicFacesChild, DISABLED_ShowsTheFaceThePageNamesWithoutACharset) {
 }
 
 // The face and text a form control hands Wine's control, with Noto Naskh
-// Arabic or Noto Kufi Arabic the fallback's face: Noto Kufi Arabic attaches fathatan to
-// lam-alef, Noto Naskh Arabic forms no lam-alef there, Noto Sans has no
-// Arabic. Letters the page's face lacks take the fallback's face, except in
-// text with marks other than after lam-alef, which stays in the page's face
-// (Wine shows the letters in a face of its own, which shows the basmala,
-// where the fallback's Noto Kufi Arabic ended the edit control).
-// Where no face shows the text (a letter none has, or a presentation form
-// of lam-alef), the marks go apart; off Wine nothing changes. Where the
-// fallback's face is Noto Kufi Arabic, what took Noto Naskh Arabic keeps the
-// page's face with the marks apart.
+// Arabic or Noto Kufi Arabic the fallback's face: the first face that has
+// every letter and forms no ligature a mark follows anywhere in the text,
+// as the face's own shaping says (Noto Kufi Arabic and Noto Sans Arabic
+// join lam-alef, a Kurdish lam with alef and lam with alef wasla, Noto
+// Naskh Arabic joins none of them before fathatan; Noto Sans has no
+// Arabic). Where no face does, the first that has the letters, else the
+// page's, with the marks apart; text with marks never goes to Noto Kufi
+// Arabic, whose marks ended Wine's controls in the basmala, but to another
+// face or to a Latin face whose missing letters Wine shows. Off Wine
+// nothing changes.
 TEST_F(ArabicFacesChild, DISABLED_ChoosesTheFacesOfFormControls) {
-    const std::wstring kufi = L"Noto Kufi Arabic", naskh = L"Noto Naskh Arabic", sans = L"Noto Sans";
+    const std::wstring kufi = L"Noto Kufi Arabic", naskh = L"Noto Naskh Arabic", sans = L"Noto Sans",
+                       sansArabic = L"Noto Sans Arabic";
     const bool naskhFallback = Variable(kFaceVariable) == naskh;
     const std::wstring lamAlefMark = L"\x0644\x0627\x064B";
     struct TShown {
@@ -255,18 +257,24 @@ TEST_F(ArabicFacesChild, DISABLED_ChoosesTheFacesOfFormControls) {
         TShown withNaskh, withKufi;
         bool underWine = true;
     } cases[] = {
-        {kufi, lamAlefMark, {naskh}, {kufi, true}},
-        {kufi, lamAlefMark + L" \x0628\x0627\x0628", {kufi}, {kufi}},  // no piece ends on the mark
-        {kufi, L"\x0628\r\n" + lamAlefMark + L"\r\n\x0628", {naskh}, {kufi, true}},
-        {kufi, lamAlefMark + L"\t\x0628", {naskh}, {kufi, true}},
+        {kufi, lamAlefMark, {naskh}, {L"Times New Roman", true}},
+        {kufi, lamAlefMark + L" \x0628\x0627\x0628", {naskh}, {L"Times New Roman", true}},  // a mark inside
+        {kufi, L"\x0628\r\n" + lamAlefMark + L"\r\n\x0628", {naskh}, {L"Times New Roman", true}},
+        {kufi, lamAlefMark + L"\t\x0628", {naskh}, {L"Times New Roman", true}},
         {naskh, lamAlefMark, {naskh}, {naskh}},
         {sans, lamAlefMark, {naskh}, {sans, true}},
         {sans, L"\x0644\x0627 \x0628\x0627\x0628", {naskh}, {kufi}},  // letters the page's face lacks
         {sans, L"\x0645\x06CC\x200C\x062E\x0648\x0627\x0647\x0645", {naskh}, {kufi}},  // a non-joiner is no mark
-        {sans, kBasmala, {sans}, {sans}},
+        {sans, kBasmala, {naskh}, {sans, true}},
         // Marks Wine's controls cannot place in the page's face: another face
         // that shows them, else a Latin face whose missing letters Wine shows.
-        {kufi, kBasmala, {naskh}, {L"Times New Roman"}},
+        {kufi, kBasmala, {naskh}, {L"Times New Roman", true}},
+        // Kurdish lams before alef, lam before alef wasla, with a mark; two
+        // words whose first holds the mark.
+        {sansArabic, L"\x0628\x0627\x06B5\x0627\x064E", {naskh}, {sansArabic, true}},
+        {sansArabic, L"\x06A9\x0627\x06B5\x0627\x0651", {naskh}, {sansArabic, true}},
+        {sansArabic, L"\x0644\x0671\x064E", {naskh}, {sansArabic, true}},
+        {sans, L"\x0644\x0625\x0650 \x0644\x0622\x064C\x0651", {naskh}, {sans, true}},
         {sans, L"Latin text", {sans}, {sans}},
         {naskh, lamAlefMark + L"\xFFFF", {naskh, true}, {naskh, true}},
         {naskh, lamAlefMark + L"x", {naskh, true}, {naskh, true}},
@@ -287,23 +295,6 @@ TEST_F(ArabicFacesChild, DISABLED_ChoosesTheFacesOfFormControls) {
         EXPECT_EQ(shown.Face, expected.face);
         EXPECT_EQ(shown.MarksApart, expected.apart);
     }
-}
-
-// Each mark after lam-alef is kept from it by a zero width non-joiner, and
-// nothing else changes.
-TEST(ArabicFaces, MarksAreKeptApartFromLamAlef) {
-    const struct {
-        std::wstring text, apart;
-    } cases[] = {
-        {L"\x0644\x0627\x064B\xFFFF", L"\x0644\x200C\x0627\x064B\xFFFF"},
-        {L"\x0623\x0635\x0644\x0623\x064B \x0644\x0625\x0650", L"\x0623\x0635\x0644\x200C\x0623\x064B \x0644\x200C\x0625\x0650"},
-        {L"\xFEFB\x064B\xFEF5\x0651", L"\xFEFB\x200C\x064B\xFEF5\x200C\x0651"},
-        {L"\x0644\x064E\x0627 \x0644\x0627 \x0644\x0628\x064B", L"\x0644\x064E\x0627 \x0644\x0627 \x0644\x0628\x064B"},
-        {L"\xFEFB\x200C\x064B \x0644\x0627", L"\xFEFB\x200C\x064B \x0644\x0627"},
-        {L"\x0644\x0627\x064B", L"\x0644\x200C\x0627\x064B"},
-        {L"\x0644", L"\x0644"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(MarksApartFromLamAlef(c.text), c.apart) << WideToUtf8(c.text);
 }
 
 // Six words of the basmala with their marks, in Noto Sans with the Arabic
@@ -603,4 +594,31 @@ TEST(ArabicFaces, APersianWordShowsJoinedInAFaceLackingSomeOfItsLetters) {
         SCOPED_TRACE(WideToUtf8(text));
         EXPECT_EQ(RunChild(text, L"Noto Naskh Arabic", L"ArabicFacesChild.DISABLED_ShowsAsInNotoNaskhArabic"), 0u);
     }
+}
+
+// Each mark after a ligature of Noto Sans Arabic (lam-alef, a Kurdish lam
+// with alef, lam with alef wasla, lam-alef's presentation form) is kept
+// from it by a zero width non-joiner between the ligature's letters, or
+// between a presentation form and its mark, and nothing else changes.
+TEST(ArabicFaces, MarksAreKeptApartFromLigatures) {
+    const TRegisteredFaces registered({std::wstring(KF_ARABIC_FONTS) + L"\\NotoSansArabic-Regular.ttf"});
+    LOGFONTW font{};
+    font.lfHeight = -16;
+    font.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(font.lfFaceName, L"Noto Sans Arabic", LF_FACESIZE);
+    const struct {
+        std::wstring text, apart;
+    } cases[] = {
+        {L"\x0644\x0627\x064B\xFFFF", L"\x0644\x200C\x0627\x064B\xFFFF"},
+        {L"\x0623\x0635\x0644\x0623\x064B \x0644\x0625\x0650", L"\x0623\x0635\x0644\x200C\x0623\x064B \x0644\x200C\x0625\x0650"},
+        {L"\xFEFB\x064B\xFEF5\x0651", L"\xFEFB\x200C\x064B\xFEF5\x200C\x0651"},
+        {L"\x0644\x064E\x0627 \x0644\x0627 \x0644\x0628\x064B", L"\x0644\x064E\x0627 \x0644\x0627 \x0644\x0628\x064B"},
+        {L"\xFEFB\x200C\x064B \x0644\x0627", L"\xFEFB\x200C\x064B \x0644\x0627"},
+        {L"\x0628\x0627\x06B5\x0627\x064E", L"\x0628\x0627\x06B5\x200C\x0627\x064E"},
+        {L"\x0644\x0671\x064E", L"\x0644\x200C\x0671\x064E"},
+        {L"\x0644\x0625\x0650 \x0644\x0622\x064C\x0651", L"\x0644\x200C\x0625\x0650 \x0644\x200C\x0622\x064C\x0651"},
+        {L"\x0644", L"\x0644"},
+        {L"\x202E\x0644\x0627 \x202E\x0644\x0627\x064B", L"\x202E\x0644\x0627 \x202E\x0644\x200C\x0627\x064B"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MarksApartFromLigatures(font, c.text), c.apart) << WideToUtf8(c.text);
 }

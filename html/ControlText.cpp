@@ -1,0 +1,186 @@
+#include "html/ControlText.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Text.h"
+#include "html/FontFallback.h"
+#include "html/HtmlFonts.h"
+#include "html/ShapedText.h"
+#include "html/VisualOrder.h"
+#include "ui/GdiObject.h"
+
+namespace kf {
+
+namespace {
+
+constexpr wchar_t kZeroWidthNonJoiner = 0x200C;
+
+bool IsLetter(wchar_t ch) { return NeedsGlyph(ch) && !IsCombiningMark(ch); }
+
+// Noto Kufi Arabic's marks: the basmala ended Wine's multi-line edit, combo
+// and list box in it (without one of its marks, or with a word after it,
+// it did not), and in it as the fallback's face it corrupted the edit's
+// heap; no look at the text's clusters tells the two apart, so no text
+// with marks goes to a control in it.
+bool EndsWinesControlsOnMarks(std::wstring_view face) { return SameText(face, L"Noto Kufi Arabic"); }
+
+// Under Wine the viewer's default face stands for a Latin one, whose
+// missing letters Wine's controls show in a face of their own choice: that
+// face placed the basmala's marks.
+constexpr wchar_t kFaceOfWinesOwnLetters[] = L"Times New Roman";
+
+// Font in Face; another face is asked for by its name alone, as the
+// fallback's are.
+LOGFONTW InFace(const LOGFONTW& font, const std::wstring& face) {
+    LOGFONTW lf = font;
+    if (face != font.lfFaceName) lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+    return lf;
+}
+
+// Whether the font selected into Dc has every character of Text that
+// Wine's controls look up in it: they show the others in a face of their
+// own, a format control too (a right-to-left override the face lacks
+// takes its run there).
+bool HasEveryLetter(HDC dc, std::wstring_view text) {
+    std::vector<WORD> glyphs(text.size());
+    if (GetGlyphIndicesW(dc, text.data(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (glyphs[i] == 0xFFFF && (NeedsGlyph(text[i]) || IsFormatControl(text[i]))) return false;
+    return true;
+}
+
+// The faces a control may show Text in, the page's Font first.
+std::vector<std::wstring> ControlFaces(HDC dc, const LOGFONTW& font, std::wstring_view text) {
+    std::vector<std::wstring> faces{font.lfFaceName};
+    // A letter: a direction override is no letter of a script.
+    const auto rightToLeft =
+        std::find_if(text.begin(), text.end(), [](wchar_t ch) { return NeedsGlyph(ch) && IsRightToLeft(ch); });
+    if (rightToLeft == text.end()) return faces;
+    if (std::wstring fallback = FallbackFaces().FaceWith(dc, *rightToLeft); !fallback.empty())
+        faces.push_back(fallback);
+    for (const std::wstring& name : ScreenFonts())
+        if (!name.starts_with(L'@') && FallbackFaces().Has(dc, name, *rightToLeft)) faces.push_back(name);
+    return faces;
+}
+
+// The words of Text, [Start, End): runs of letters and marks, with the
+// joiners inside a word.
+template <class Each>
+void EachWord(std::wstring_view text, Each each) {
+    const auto inWord = [](wchar_t ch) { return NeedsGlyph(ch) || ch == kZeroWidthNonJoiner || ch == 0x200D; };
+    for (size_t start = 0; start < text.size();) {
+        size_t end = start;
+        while (end < text.size() && inWord(text[end])) ++end;
+        if (end > start) each(start, end);
+        start = std::max(end, start + 1);
+    }
+}
+
+// Whether right-to-left Word holds a mark and the font selected into Dc
+// draws one glyph for several of its letters, or cannot be asked.
+bool HasMarkedLigature(HDC dc, std::wstring_view word) {
+    if (!NeedsShaping(word) || std::none_of(word.begin(), word.end(), IsCombiningMark)) return false;
+    const std::optional<size_t> glyphs = LetterGlyphCount(dc, word);
+    return !glyphs || *glyphs < LetterCount(word);
+}
+
+// Whether the font selected into Dc forms no ligature in a word of Text
+// that holds a mark.
+bool FormsNoMarkedLigature(HDC dc, std::wstring_view text) {
+    bool formed = false;
+    EachWord(text, [&](size_t start, size_t end) { formed = formed || HasMarkedLigature(dc, text.substr(start, end - start)); });
+    return !formed;
+}
+
+// Word with a non-joiner before each letter where one takes a ligature of
+// the font selected into Dc apart (the letters take more glyphs), then,
+// where one remains (a presentation form), before each mark after a letter.
+std::wstring MarksApartInWord(HDC dc, std::wstring word) {
+    if (!HasMarkedLigature(dc, word)) return word;
+    size_t glyphs = LetterGlyphCount(dc, word).value_or(0);
+    bool afterLetter = false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (!IsLetter(word[i])) continue;
+        if (std::exchange(afterLetter, true)) {
+            std::wstring apart = word;
+            apart.insert(i, 1, kZeroWidthNonJoiner);
+            if (const std::optional<size_t> more = LetterGlyphCount(dc, apart); more && *more > glyphs) {
+                word = std::move(apart);
+                glyphs = *more;
+                ++i;
+            }
+        }
+    }
+    if (!HasMarkedLigature(dc, word)) return word;
+    for (size_t i = word.size(); i-- > 1;)
+        if (IsCombiningMark(word[i]) && IsLetter(word[i - 1])) word.insert(i, 1, kZeroWidthNonJoiner);
+    return word;
+}
+
+// Text with its marks apart from the ligatures the font selected into Dc
+// forms, word by word.
+std::wstring MarksApartInSelectedFont(HDC dc, std::wstring_view text) {
+    std::wstring apart;
+    size_t done = 0;
+    EachWord(text, [&](size_t start, size_t end) {
+        apart += text.substr(done, start - done);
+        apart += MarksApartInWord(dc, std::wstring(text.substr(start, end - start)));
+        done = end;
+    });
+    return apart += text.substr(done);
+}
+
+}  // namespace
+
+TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, bool underWine) {
+    if (!underWine || !NeedsShaping(text)) return {font.lfFaceName, false, font};
+    const bool marks = std::any_of(text.begin(), text.end(), IsCombiningMark);
+    const TMemoryDC dc;
+    std::optional<std::wstring> withLetters;
+    for (const std::wstring& face : ControlFaces(dc.Get(), font, text)) {
+        if (marks && EndsWinesControlsOnMarks(face)) continue;
+        const LOGFONTW lf = InFace(font, face);
+        const TGdiObject<HFONT> made(CreateFontIndirectW(&lf));
+        if (!made) continue;
+        TSelectObject selected(dc.Get(), made.Get());
+        if (!HasEveryLetter(dc.Get(), text)) continue;
+        if (!marks || FormsNoMarkedLigature(dc.Get(), text)) return {face, false, lf};
+        if (!withLetters) withLetters = face;
+    }
+    // Without marks Wine's own face for the letters no face has shows it.
+    if (!marks) return {font.lfFaceName, false, font};
+    const std::wstring face = withLetters                                  ? *withLetters
+                              : EndsWinesControlsOnMarks(font.lfFaceName) ? kFaceOfWinesOwnLetters
+                                                                         : font.lfFaceName;
+    return {face, true, InFace(font, face)};
+}
+
+std::wstring MarksApartFromLigatures(const LOGFONTW& font, std::wstring_view text) {
+    const TMemoryDC dc;
+    std::wstring apart(text);
+    std::vector<std::wstring> faces{font.lfFaceName};
+    {
+        const TGdiObject<HFONT> made(CreateFontIndirectW(&font));
+        if (!made) return apart;
+        TSelectObject selected(dc.Get(), made.Get());
+        // Wine shows the letters the face lacks in a face of its own choice,
+        // one of those that have them.
+        if (!HasEveryLetter(dc.Get(), text)) faces = ControlFaces(dc.Get(), font, text);
+    }
+    for (const std::wstring& face : faces) {
+        const LOGFONTW lf = InFace(font, face);
+        const TGdiObject<HFONT> made(CreateFontIndirectW(&lf));
+        if (!made) continue;
+        TSelectObject selected(dc.Get(), made.Get());
+        apart = MarksApartInSelectedFont(dc.Get(), apart);
+    }
+    return apart;
+}
+
+}  // namespace kf

@@ -1,0 +1,38 @@
+#pragma once
+// How a form control hands page text to Wine's own controls (edit, list
+// and combo boxes, buttons), which place it through the script services:
+// where a mark follows a glyph that stands for several letters (lam-alef,
+// a Kurdish lam with alef, a presentation form of lam-alef), that placing
+// reads outside its buffers and ends the program. Whether a face forms such
+// a glyph for a text is asked of the face's own shaping; in a face whose
+// missing letters Wine shows in a face of its own choice, that face joins
+// them.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kf {
+
+struct TControlText {
+    std::wstring Face;
+    // No face shows the text as it stands: the control is handed
+    // MarksApartFromLigatures(Font, Text), Font the page's in Face.
+    bool MarksApart = false;
+    LOGFONTW Font{};
+};
+// For right-to-left Text under Wine (UnderWine), the first face that has
+// every letter of Text and draws no glyph for several letters of a word
+// that holds a mark: Font's own, the face the fallback takes for Text's
+// right-to-left letters, the installed faces that have them. Where none
+// does, the first that has its letters (else Font's own) with the marks
+// apart. Off Wine, and for other text, Font's own face and Text as it is.
+TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, bool underWine);
+// Text with a zero width non-joiner, in each word that holds a mark, before
+// each letter where one takes a ligature of Font apart (and, where Font
+// lacks letters of Text, of the faces that have them), and where one
+// remains (a presentation form) before each mark after a letter: the
+// letters show unjoined, the mark on the last of them.
+std::wstring MarksApartFromLigatures(const LOGFONTW& font, std::wstring_view text);
+
+}  // namespace kf
