@@ -186,14 +186,34 @@ bool ClearProductCache(bool ownRecordReplayed) {
     return !keepsLogs || SaveNativeLogs();
 }
 
+// A removal whose package did not run while Windows Installer does not
+// know the product (removed by its own entry in the list of programs or by
+// msiexec, or by a removal stopped before it took away the rest) answers
+// ERROR; what is left of this build names a product that is gone, and a
+// removal that fails for ever would keep it for ever: the cache folder, the
+// uninstall entry and the Ident.Cache record go, each only where it is this
+// build's. A cancel takes nothing.
+void ForgetRemovedProduct(int code) {
+    constexpr int kProductUnknown = -1;
+    if (code != kMsiRunFailed || QueryMsiProductState(Engine().Script.ProductCode) != kProductUnknown) return;
+    if (!KeepsCacheData()) ClearProductCache(false);
+    Startup().ProductRemoved = true;
+    UnregisterProduct();
+}
+
 // The undo record of an uninstall that did not finish stays in the cache,
 // with the product's records, so that the removal can be run again.
 TOutcome Remove(TScriptRun& run) {
     TOutcome applied = TOutcome::Success;
     bool ownRecordReplayed = false;
     if (!IsNativeEngine()) {
-        applied = RunPackage(run, false, Engine().SupportDir);
-        if (applied == TOutcome::Failure) return applied;
+        std::wstring error;
+        const int code = RunSetupPackage(run, false, Engine().SupportDir, error);
+        applied = TakeRunResult(run, code, error);
+        if (applied == TOutcome::Failure) {
+            ForgetRemovedProduct(code);
+            return applied;
+        }
     } else {
         if (GetScriptVariable(L"NATIVE_LOGGING").empty()) RunNativeSpooler(L"UNPIN", {}, nullptr, false, 0);
         const std::vector<std::wstring> sets = RecordSetsToRemove(UndoRecordPlace().Base());

@@ -4,7 +4,9 @@
 // as their uninstall entries say. An older build's removal after a major
 // upgrade, a product cache that holds another product's package, and two
 // products built with one revision code each leave the other product as
-// it was: installed, registered, its cache untouched.
+// it was: installed, registered, its cache untouched. A removal of a
+// product Windows Installer no longer holds takes away what is left of its
+// own.
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
 #include "engine/platform/FolderTree.h"
@@ -105,7 +107,8 @@ protected:
 
 // Tern 1.0 upgraded to 2.0 (a new product code, Windows Installer's major
 // upgrade removes 1.0): 1.0's removal, from its cache left behind or from
-// its own package, finds its product gone and says so. 2.0 stays installed,
+// its own package, finds its product gone and says so, and takes away
+// only what is 1.0's (its Ident.Cache record, its cache). 2.0 stays installed,
 // its uninstall entry (which 2.0 wrote over 1.0's) and its cache stay, and
 // its own removal takes it away.
 TEST_F(ProductRemovalRun, AnOlderBuildsRemovalAfterAMajorUpgradeLeavesTheNewerBuild) {
@@ -133,9 +136,32 @@ TEST_F(ProductRemovalRun, AnOlderBuildsRemovalAfterAMajorUpgradeLeavesTheNewerBu
         EXPECT_EQ(Files(twoCache), twoFiles);
     }
 
+    EXPECT_EQ(IdentCacheFolder(kTernOne), L"<none>") << "1.0's own record names a product that is gone";
+    EXPECT_FALSE(FileExists(oneCache + L"instance.dat"));
+
     EXPECT_EQ(Remove(two, L"Tern"), 0u) << Said(two, L"removed");
     EXPECT_FALSE(Installed(kTernTwo));
     EXPECT_EQ(Registered(Entry(L"Tern"), L"DisplayName"), L"<none>");
+}
+
+// Tern removed by Windows Installer alone (its own entry in the list of
+// programs, msiexec /x, or a removal stopped after the package's removal):
+// "Uninstall Tern" runs nothing and answers ERROR, and takes away its
+// entry, its Ident.Cache record and its cache folder, which name a product
+// that is gone, so that no entry is left whose removal fails for ever.
+TEST_F(ProductRemovalRun, ARemovalOfAProductWindowsInstallerRemovedTakesItsOwnEntries) {
+    TPackageRun tern(L"tern-1");
+    ASSERT_EQ(Install(tern, L"tern1.msi"), 0u) << Said(tern, L"installed");
+    const std::wstring cache = UninstallFolder(Entry(L"Tern"));
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    ASSERT_EQ(MsiConfigureProductW(kTernOne, INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT), 0u);
+
+    EXPECT_EQ(Remove(tern, L"Tern"), 1603u);
+    EXPECT_EQ(Said(tern, L"removed"),
+              "ERROR The product " + WideToUtf8(kTernOne) + " is not installed: there is nothing to remove");
+    EXPECT_EQ(Registered(Entry(L"Tern"), L"DisplayName"), L"<none>");
+    EXPECT_EQ(IdentCacheFolder(kTernOne), L"<none>");
+    EXPECT_FALSE(FileExists(cache + L"instance.dat"));
 }
 
 // Tern's cache holds Tern A's package in place of its own: "Uninstall
