@@ -244,6 +244,27 @@ class MkpackageTest(unittest.TestCase):
         self.assemble()
         self.assertEqual(self.read("out/data/outside/deep/x.txt"), b"kept")
 
+    def test_a_data_link_a_copy_cannot_follow_fails_the_build_and_leaves_the_last_package(self):
+        self.write("src/setup.kfs", "[script]\nSet Variable: A | 1\n")
+        self.write("src/data/Demo/small.txt", "small")
+        self.assemble()
+        out = os.path.join(self.root, "out")
+        before = self.tree("out")
+        self.write("src/setup.kfs", "[script]\nSet Variable: A | 2\n")
+        # Two links that lead to each other, and one that leads nowhere.
+        cases = [[("src/data/Demo/l1", "l2"), ("src/data/Demo/l2", "l1")], [("src/data/Demo/gone", "nothing")]]
+        for links in cases:
+            with self.subTest(links=links), contextlib.redirect_stderr(io.StringIO()):
+                for link, target in links:
+                    os.symlink(target, os.path.join(self.root, link))
+                args = [self.source(""), out, "--stub", self.stub, "--library", self.library]
+                self.assertEqual(mkpackage.main(args), 1)
+                self.assertEqual(self.tree("out"), before)
+                for link, _ in links:
+                    os.remove(os.path.join(self.root, link))
+        self.assemble()
+        self.assertEqual(self.read("out/data/Demo/small.txt"), b"small")
+
     def tree(self, name):
         top = os.path.join(self.root, name)
         return {os.path.relpath(os.path.join(d, f), top): mkpackage.read_bytes(os.path.join(d, f))
