@@ -243,7 +243,8 @@ bool NativeSetEnvironment(TNativeThread& thread, const TNativeItems& items) {
     if (mode == L"1" && exists) return true;
     DWORD type = REG_SZ, formerType = REG_SZ;
     std::wstring newValue = value, former;
-    const bool replaces = combination == L"2";
+    // Set only where none was, the variable is set whole, whatever the combination.
+    const bool replaces = combination == L"2" || mode == L"1";
     const bool formerRead = exists && ReadEnvironmentValue(root, key, name, former, formerType);
     if (!replaces && formerRead) {
         if (HoldsEntries(former, value)) return true;
@@ -260,6 +261,8 @@ bool NativeSetEnvironment(TNativeThread& thread, const TNativeItems& items) {
         if (replaces && formerRead) {
             fields.push_back(IntToText(formerType));
             fields.push_back(former);
+        } else if (mode == L"1") {
+            fields.emplace_back(kWrittenWhereNoneWas);
         } else if (!replaces) {
             fields.push_back(combination == L"1" ? L"APPEND" : L"PREPEND");
         }
@@ -309,6 +312,9 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
     if (replaces)
         WriteNativeLogEntry(L"Replace INI Entry",
                             ToCommaText({file, section, key, former, record ? L"TRUE" : L"FALSE"}));
+    else if (mode == L"1")
+        WriteNativeLogEntry(L"Edit INI File",
+                            ToCommaText({file, section, key, L"", std::wstring(kWrittenWhereNoneWas), value}));
     else if (record)
         WriteNativeLogEntry(L"Edit INI File", ToCommaText({file, section, key, mode == L"3" ? value : L""}));
     std::optional<std::wstring> newValue = value;

@@ -8,6 +8,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/UniqueHandle.h"
+#include "engine/platform/FileDigest.h"
 #include "engine/platform/FileSearch.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/InheritedAccess.h"
@@ -171,8 +172,9 @@ DWORD CopyOrMoveOnce(TNativeThread& thread, const std::wstring& source, const st
 
 
 // The undo record of a placed file: none (permanent, or counted as shared),
-// "Create File", or "Move File" for a file moved from its source.
-enum class TRecord { None, Create, Move };
+// "Create File", kCreateFileWhereNoneWas for a file of a line that keeps
+// an existing one, or "Move File" for a file moved from its source.
+enum class TRecord { None, Create, CreateWhereNoneWas, Move };
 
 bool IsInUse(DWORD code) {
     return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED;
@@ -229,7 +231,12 @@ size_t WriteRecords(TRecord record, bool targetExists, bool keptAside, const std
         return staged ? 2 : 1;
     }
     if (staged || keptAside) return staged ? 1 : 0;
-    WriteNativeLogEntry(L"Create File", target);
+    // The installed file holds the source's bytes: their digest tells the
+    // undo whether the user changed it since.
+    if (record == TRecord::CreateWhereNoneWas)
+        WriteNativeLogEntry(kCreateFileWhereNoneWas, ToCommaText({target, FileSha256(source)}));
+    else
+        WriteNativeLogEntry(L"Create File", target);
     return 1;
 }
 
@@ -486,8 +493,10 @@ bool NativeInstallFiles(TNativeThread& thread, const TNativeItems& items) {
             continue;
         }
         std::wstring destination;
-        auto outcome = PlaceFile(thread, source, target, existed, permanent || shared ? TRecord::None : TRecord::Create,
-                                 true, L"", destination);
+        const TRecord record = permanent || shared ? TRecord::None
+                               : keepExisting      ? TRecord::CreateWhereNoneWas
+                                                   : TRecord::Create;
+        auto outcome = PlaceFile(thread, source, target, existed, record, true, L"", destination);
         if (outcome == TCopyOutcome::Stop || (outcome == TCopyOutcome::NotCopied && vital)) return false;
         // A shared file left as it was is still used by this product: its
         // count goes up, or the first product's removal would delete it.

@@ -20,9 +20,10 @@ bool BoundAfter(std::wstring_view list, size_t at, const TTextListForm& form) {
     return at == list.size() || list[at] == form.Separator;
 }
 
-bool StandsAsItem(std::wstring_view list, std::wstring_view item, size_t at, const TTextListForm& form) {
-    return (item.front() == form.Separator || BoundBefore(list, at, form)) &&
-           (item.back() == form.Separator || BoundAfter(list, at + item.size(), form));
+bool StandsAsItem(std::wstring_view list, std::wstring_view item, size_t at, const TTextListForm& form,
+                  TGluedSide glued) {
+    return (glued == TGluedSide::Front || item.front() == form.Separator || BoundBefore(list, at, form)) &&
+           (glued == TGluedSide::Back || item.back() == form.Separator || BoundAfter(list, at + item.size(), form));
 }
 
 bool SameAt(std::wstring_view list, std::wstring_view item, size_t at, const TTextListForm& form) {
@@ -32,11 +33,12 @@ bool SameAt(std::wstring_view list, std::wstring_view item, size_t at, const TTe
 
 }  // namespace
 
-size_t FindTextListItem(std::wstring_view list, std::wstring_view item, const TTextListForm& form, bool last) {
+size_t FindTextListItem(std::wstring_view list, std::wstring_view item, const TTextListForm& form, bool last,
+                        TGluedSide glued) {
     if (item.empty() || item.size() > list.size()) return std::wstring_view::npos;
     size_t found = std::wstring_view::npos;
     for (size_t at = 0; at + item.size() <= list.size(); ++at) {
-        if (!SameAt(list, item, at, form) || !StandsAsItem(list, item, at, form)) continue;
+        if (!SameAt(list, item, at, form) || !StandsAsItem(list, item, at, form, glued)) continue;
         if (!last) return at;
         found = at;
     }

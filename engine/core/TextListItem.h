@@ -16,10 +16,16 @@ struct TTextListForm {
 inline constexpr TTextListForm kIniListForm{L',', true, true};
 inline constexpr TTextListForm kEnvironmentListForm{L';', false, false};
 
+// The side of an item that was joined to the item beside it without a
+// separator: it needs no bound there.
+enum class TGluedSide { None, Front, Back };
+
 // Where Item stands in List as an item: its first unit at the list's start
 // or after a separator, its last at the list's end or before one (an item
-// that begins or ends with the separator bounds itself there). The first
-// such place or, with Last, the last; npos when there is none.
-size_t FindTextListItem(std::wstring_view list, std::wstring_view item, const TTextListForm& form, bool last);
+// that begins or ends with the separator bounds itself there; a Glued side
+// needs no bound). The first such place or, with Last, the last; npos when
+// there is none.
+size_t FindTextListItem(std::wstring_view list, std::wstring_view item, const TTextListForm& form, bool last,
+                        TGluedSide glued = TGluedSide::None);
 
 }  // namespace kf

@@ -53,6 +53,7 @@ constexpr TNativeLogAction kActions[] = {
     {kReplaceAssociation, L"Delete Registry", 512},
     {kAddRegistryItem, L"Remove Registry Item", 512},
     {kKeepFileAtRestart, L"Queue File at Restart", 512},
+    {kCreateFileWhereNoneWas, L"Delete File Unless Changed", 1024},
     {L"Change Service", L"Restore Service", 5120},
     {L"Create User", L"Delete User", 1024},
     {L"Create Group", L"Delete Group", 1024},
@@ -310,10 +311,12 @@ TNativeLogLists TakePendingNativeLog() {
     return std::exchange(PendingNativeLog(), {});
 }
 
-bool HasPendingNativeLog() {
+size_t PendingNativeLogCount() {
     const std::lock_guard<std::mutex> hold(pendingLock);
-    return PendingNativeLog().Count() > 0;
+    return PendingNativeLog().Count();
 }
+
+bool HasPendingNativeLog() { return PendingNativeLogCount() > 0; }
 
 bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
     createdFolder.clear();
@@ -421,6 +424,13 @@ size_t NativeLogEntryCount(std::wstring_view base) {
         count = std::min(count, lines.size());
     }
     return count;
+}
+
+TNativeLogLists ReadNativeLogFiles(std::wstring_view base) {
+    auto files = NativeLogFileNames(base);
+    TNativeLogLists lists;
+    for (size_t i = 0; i < 4; ++i) ReadUtf8Lines(files[i], *ListsOf(lists, i));
+    return lists;
 }
 
 TNativeLogLists ReadNativeLogSet(std::wstring_view base, TFolderOwner owner) {

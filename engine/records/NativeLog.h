@@ -65,6 +65,18 @@ constexpr std::wstring_view kAddRegistryItem = L"Add Registry Item";
 // deletion goes at the restart still; an uninstall, which removes the file
 // itself, leaves the queue.
 constexpr std::wstring_view kKeepFileAtRestart = L"Keep File at Restart";
+// A value written only where none was ("Edit INI File" mode 1, "Set
+// Environment" mode 1) is the user's once changed: its entry carries this
+// word and the value written ("Edit INI File": file, section, key, an empty
+// item, the word, the value; "Set Environment": its items up to the
+// "TRUE" of a variable set whole, then the word), and the undo takes the
+// value out only while it still holds what was written.
+constexpr std::wstring_view kWrittenWhereNoneWas = L"WHERE NONE WAS";
+// A file "Install Files" put only where none was (its line keeps an
+// existing file: the file, then the SHA-256 digest of what was installed)
+// is undone by "Delete File Unless Changed", which removes it as "Delete
+// File" does only while it still holds those bytes.
+constexpr std::wstring_view kCreateFileWhereNoneWas = L"Create File Where None Was";
 const TNativeLogAction* FindNativeLogAction(std::wstring_view operation);
 
 // The root key handles as the log writes them: the handle value read as a
@@ -112,8 +124,9 @@ std::vector<std::wstring> NativeLogFileNames(std::wstring_view base);
 // The outermost of the folders that making the missing Folder creates,
 // with a trailing backslash.
 std::wstring OutermostMissingFolder(const std::wstring& folder);
-// Whether entries are pending.
+// Whether entries are pending, and how many.
 bool HasPendingNativeLog();
+size_t PendingNativeLogCount();
 // Appends the pending entries to Base's files (making its folder when
 // there is something to write; CreatedFolder then names the outermost
 // folder that was made) and takes them out of the pending lists once all
@@ -147,6 +160,9 @@ std::wstring ChangeNativeLogging(std::wstring_view value);
 // The entries a set holds now: its shortest file's line count (0 for a
 // missing or unreadable file).
 size_t NativeLogEntryCount(std::wstring_view base);
+// The four files' lines as they stand, untrimmed (a missing or unreadable
+// file has none): what a removal finds before it repairs the set.
+TNativeLogLists ReadNativeLogFiles(std::wstring_view base);
 // Reads a set (trimmed to a common count); a missing file, and a folder
 // that the rule of its owner refuses (FolderTrust.h), raise EEngineError.
 TNativeLogLists ReadNativeLogSet(std::wstring_view base, TFolderOwner owner = TFolderOwner::Run);

@@ -14,11 +14,14 @@
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/NativeUndoActions.h"
+#include "engine/records/ProductCache.h"
 #include "engine/records/ProductRecordPlaces.h"
 #include "engine/records/ReplayMark.h"
 #include "engine/records/UndoRecordPlace.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <optional>
 
 namespace kf {
@@ -146,18 +149,60 @@ TNativeLogLists RunRecord(TUndoRecordPlace& place) {
     return log;
 }
 
+// A set emptied or cut short since its install (a cleaner that truncates
+// *.log files): one with no whole entry left, where its files or the
+// product's state say entries were written, is no record, as a missing
+// one is not; one cut short is replayed as far as its shortest file goes,
+// and the trace says how many entries are dropped and what the dropped
+// entries its longer files still hold name, which may stay.
+void CheckRecordWhole(const std::wstring& set) {
+    const TNativeLogLists files = ReadNativeLogFiles(set);
+    const std::vector<const std::vector<std::wstring>*> lists = {&files.Elements, &files.Data, &files.Weight,
+                                                                 &files.Bitness};
+    size_t shortest = SIZE_MAX, longest = 0;
+    for (const auto* list : lists) {
+        shortest = std::min(shortest, list->size());
+        longest = std::max(longest, list->size());
+    }
+    const size_t whole = std::max(longest, RegisteredEntryCount(set).value_or(0));
+    const auto count = [](size_t n) { return IntToText(static_cast<long long>(n)); };
+    if (shortest == whole) return;
+    if (shortest == 0)
+        throw EEngineError(L"The uninstall log set is empty, where its install wrote " + count(whole) +
+                           L" entries: " + set);
+    AppendLogLine(L"        The uninstall log set is cut short, " + count(whole - shortest) + L" of its " +
+                  count(whole) + L" entries are dropped, and what they undo may stay: " + set);
+    const auto at = [](const std::vector<std::wstring>& list, size_t i) {
+        return i < list.size() ? list[i] : std::wstring(L"?");
+    };
+    for (size_t i = shortest; i < longest; ++i)
+        AppendLogLine(L"          Dropped: " + at(files.Elements, i) + L" < " + at(files.Data, i) + L" >");
+}
+
+// Whether Set is a record the run's own entries make, not yet written (a
+// first install's): no install of the product wrote there, as its state's
+// counts and its registration say.
+bool RunMakesTheRecord(TUndoRecordPlace& place, const std::wstring& set) {
+    return place.RunEntriesGoTo(set) && RegisteredEntryCount(set).value_or(0) == 0 &&
+           !SameText(GetIdentCacheEntry(Engine().Script.ProductCode), set);
+}
+
 // The sets a removal replays (the product's record, in every place it
 // lies), each of which must be there: a missing one is no empty one, which
 // the append (or the script's naming of the set) would make in its place.
+// The run's own entries are a record where no install wrote before.
 std::vector<std::wstring> RecordSetsOfRemoval(TUndoRecordPlace& place) {
     if (!place.OutlivesRun()) return {};  // refused, which the replay says once the append had its say
-    if (place.RemovalRecordMissing()) throw EEngineError(L"The uninstall log set is missing: " + place.Base());
+    if (!RunMakesTheRecord(place, place.Base()) && place.RemovalRecordMissing())
+        throw EEngineError(L"The uninstall log set is missing: " + place.Base());
     std::vector<std::wstring> sets = RecordSetsToRemove(place.Base());
     for (const std::wstring& set : sets) {
         // A place the product's list names that depends on the current
         // folder is no place its install wrote to.
         if (sets.size() > 1 && !IsFullPath(set)) throw EEngineError(L"The uninstall log set is no full path: \"" + set + L"\"");
-        if (!EnsureNativeLogFiles(set, false)) throw EEngineError(L"The uninstall log set is missing: " + set);
+        if (!EnsureNativeLogFiles(set, false) && !RunMakesTheRecord(place, set))
+            throw EEngineError(L"The uninstall log set is missing: " + set);
+        CheckRecordWhole(set);
     }
     if (sets.size() > 1)
         AppendLogLine(L"        The product's record lies in " + IntToText(static_cast<long long>(sets.size())) +

@@ -9,6 +9,7 @@
 #include "engine/core/WinHandle.h"
 #include "engine/platform/DotNetTools.h"
 #include "engine/platform/EntrySecurity.h"
+#include "engine/platform/FileDigest.h"
 #include "engine/platform/IniFile.h"
 #include "engine/platform/LibFusion.h"
 #include "engine/platform/LongPath.h"
@@ -174,6 +175,25 @@ size_t ItemPlace(const std::vector<std::wstring>& items, const std::wstring& ite
     return std::wstring::npos;
 }
 
+// A text an install added to a value others share that no longer stands
+// there whole (the user or another program took it out or changed it):
+// there is nothing of the install's to take out.
+void NotThereWhole(TUndoStep& step, const std::wstring& object) {
+    AppendLogLine(L"          Not there whole, nothing taken out: " + object);
+    step.Progress(object);
+}
+
+// A value written only where none was, which the user may have changed
+// since the install: it is the user's then, and the uninstall leaves it.
+// A rollback takes back what its own run wrote (a copy cut short too).
+bool ChangedSinceWritten(TUndoStep& step, const std::wstring& now, const std::wstring& written,
+                         const std::wstring& object) {
+    if (step.Rollback || now == written) return false;
+    AppendLogLine(L"          Changed since the install wrote it where none was, kept: " + object);
+    step.Progress(object);
+    return true;
+}
+
 // Whether the value the install found (Fields, items 6 on) was a
 // multi-string of exactly Items.
 bool WasListOf(std::span<const std::wstring> fields, const std::vector<std::wstring>& items, TRegistryTree& former) {
@@ -205,7 +225,8 @@ void RemoveRegistryItem(TUndoStep& step) {
         step.Fields.erase(step.Fields.begin() + 3, step.Fields.begin() + std::min<size_t>(step.Fields.size(), 6));
         DeleteRegistry(step);
     };
-    if (!target.Root || !target.ValueExists(key, name)) return existed ? step.Progress(valueText) : deleteMadeValue();
+    if (!target.Root || !target.ValueExists(key, name))
+        return existed ? NotThereWhole(step, valueText) : deleteMadeValue();
     std::wstring stored;
     DWORD error = 0;
     if (!RegistryReadMultiString(target.Root, key, name, stored, error, target.Computer))
@@ -216,7 +237,8 @@ void RemoveRegistryItem(TUndoStep& step) {
     const size_t at = ItemPlace(items, item, step.Field(4) == L"PREPEND");
     // An empty item was never added; the value the install made for it holds none.
     if (at == std::wstring::npos)
-        return item.empty() && items.empty() && !existed ? deleteMadeValue() : step.Progress(valueText);
+        return item.empty() ? (items.empty() && !existed ? deleteMadeValue() : step.Progress(valueText))
+                            : NotThereWhole(step, valueText + L": " + item);
     items.erase(items.begin() + static_cast<ptrdiff_t>(at));
     if (items.empty() && !existed) return deleteMadeValue();
     step.AnnounceChange(TUndoStep::ValueState(JoinMultiString(items)));
@@ -249,6 +271,15 @@ void RestoreAssociation(TUndoStep& step) {
         (step.Rollback || unchanged))
         return PutFormerValueBack(step, target, former);
     step.Progress(target.Name() + IncludeTrailingBackslash(step.Field(1)) + step.Field(2));
+}
+
+// A file installed only where none was (item 1 the digest of its bytes):
+// removed as "Delete File" does while it still holds them.
+void DeleteFileUnlessChangedEntry(TUndoStep& step) {
+    const std::wstring path = step.Field(0);
+    if (!step.Rollback && IsExistingFile(path) && ChangedSinceWritten(step, FileSha256(path), step.Field(1), path))
+        return;
+    DeleteFileEntry(step);
 }
 
 // A file the install replaced (item 1 its backup, item 2 the staging file
@@ -461,22 +492,30 @@ std::wstring ReadStoredText(HKEY root, const std::wstring& key, const std::wstri
     return text;
 }
 
-// Where the text an install added to a variable stands now: the last place
-// where it stands whole as an entry of the list for an append, the first
-// for a prepend (item 6; a record of an older build names neither), never
-// inside another program's entry; text added glued to the entries beside
-// it (without a ";" of its own) where it is found.
+// Where the text an install added to a variable stands now, never inside
+// another program's entry: whole as an entry where it brought its own ";"
+// to the join (";C:\App" appended), else glued to the entry before it (an
+// append) or after it (a prepend) and bounded on its other side. The last
+// such place of an append, the first of a prepend (item 6). A record of an
+// older build names neither: a text that begins with ";" was appended, one
+// that ends with it prepended, and other text may be glued on either side.
 size_t AddedEnvironmentText(const TUndoStep& step, std::wstring_view stored, std::wstring_view added) {
-    const bool appended = step.Field(6) == L"APPEND";
-    const size_t at = FindTextListItem(stored, added, kEnvironmentListForm, appended);
-    if (at != std::wstring_view::npos) return at;
-    return appended ? stored.rfind(added) : stored.find(added);
+    const auto find = [&](bool last, TGluedSide glued) {
+        return FindTextListItem(stored, added, kEnvironmentListForm, last, glued);
+    };
+    const std::wstring how = step.Field(6);
+    if (how == L"APPEND") return find(true, TGluedSide::Front);
+    if (how == L"PREPEND" || added.ends_with(L';')) return find(false, TGluedSide::Back);
+    if (added.starts_with(L';')) return find(false, TGluedSide::Front);
+    return std::min(find(false, TGluedSide::Front), find(false, TGluedSide::Back));
 }
 
 // A variable the install set: its added part is taken out again, one it
 // set whole is deleted; a rollback writes back the value that one replaced
 // (items 6 and 7, its type and text, when there was one). An uninstall
-// deletes it, as it does a registry value the install overwrote.
+// deletes it, as it does a registry value the install overwrote; one set
+// only where none was (item 6 kWrittenWhereNoneWas) only while it still
+// holds what the install wrote, and a rollback deletes that one too.
 void DeleteEnvironmentEntry(TUndoStep& step) {
     TRegistryTarget target(RootKeyFromText(step.Field(0)));
     std::wstring key = step.Field(1), name = step.Field(2), added = step.Field(3);
@@ -484,7 +523,12 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
     bool createdWhole = IsTrueText(step.Field(5));
     std::wstring newValue;
     if (!target.Root) return;
-    const bool restore = createdWhole && step.Rollback && !step.Field(6).empty();
+    const bool whereNoneWas = createdWhole && step.Field(6) == kWrittenWhereNoneWas;
+    if (whereNoneWas && target.ValueExists(key, name)) {
+        const std::wstring now = ReadStoredText(target.Root, key, name);
+        if (ChangedSinceWritten(step, now, added, name + L"=" + now)) return;
+    }
+    const bool restore = createdWhole && step.Rollback && !step.Field(6).empty() && !whereNoneWas;
     if (restore) {
         type = step.Field(6) == L"2" ? REG_EXPAND_SZ : REG_SZ;
         newValue = step.Field(7);
@@ -494,7 +538,8 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
         // Taken out by a replay that was stopped: another copy of the text
         // is another program's.
         if (step.ChangeMade(TUndoStep::ValueState(stored))) return step.Progress(name + L"=" + stored);
-        if (stored.empty() || added.empty() || at == std::wstring::npos) return;
+        if (added.empty()) return;
+        if (at == std::wstring::npos) return NotThereWhole(step, name + L"=" + stored);
         newValue = stored.erase(at, added.size());
         step.AnnounceChange(TUndoStep::ValueState(newValue));
     }
@@ -512,20 +557,29 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
     step.Progress(object);
 }
 
+// The key an INI edit wrote: an item it added to the key's comma list
+// (item 3) is taken out again, else the key is removed, one written only
+// where it had no value (item 4 kWrittenWhereNoneWas, item 5 the value)
+// only while it still holds what the edit wrote.
 void RemoveIniEntry(TUndoStep& step) {
     std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), appended = step.Field(3);
+    const bool whereNoneWas = step.Field(4) == kWrittenWhereNoneWas;
     std::wstring newValue;
-    if (!appended.empty()) {
+    if (!appended.empty() || whereNoneWas) {
         // A file that cannot be read is answered by the error policy: an
         // empty reading would leave the appended text and say it was gone.
         std::wstring now;
         if (!step.RetryLoop(file, [&] { return ReadIniValue(file, section, key, now); }))
             return step.Progress(file);
-        // Taken out by a replay that was stopped.
-        if (step.ChangeMade(TUndoStep::ValueState(now)))
-            return step.Progress(file + L": [" + section + L"] " + key + L"=" + now);
-        if (!RemoveFromIniList(now, appended, newValue)) return;
-        step.AnnounceChange(TUndoStep::ValueState(newValue));
+        const std::wstring nowObject = file + L": [" + section + L"] " + key + L"=" + now;
+        if (whereNoneWas) {
+            if (ChangedSinceWritten(step, now, step.Field(5), nowObject)) return;
+        } else {
+            // Taken out by a replay that was stopped.
+            if (step.ChangeMade(TUndoStep::ValueState(now))) return step.Progress(nowObject);
+            if (!RemoveFromIniList(now, appended, newValue)) return NotThereWhole(step, nowObject);
+            step.AnnounceChange(TUndoStep::ValueState(newValue));
+        }
     }
     std::wstring object = file + L": [" + section + L"] " + key + L"=" + newValue;
     if (step.RetryLoop(object, [&] {
@@ -605,6 +659,7 @@ void UninstallInstallerClassEntry(TUndoStep& step) { ReverseDotNetAction(step, T
 const TUndoOperation kOperations[] = {
     {L"Delete Registry", true, DeleteRegistry},
     {L"Delete File", false, DeleteFileEntry},
+    {L"Delete File Unless Changed", true, DeleteFileUnlessChangedEntry},
     {L"Unshare File", false, UnshareFileEntry},
     {L"Unshare Self Registering File", false, UnshareSelfRegisteringEntry},
     {L"Unregister File", false, UnregisterFileEntry},

@@ -8,6 +8,7 @@
 #include "engine/records/UndoRecordPlace.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kf {
 
@@ -15,11 +16,26 @@ namespace {
 
 constexpr std::wstring_view kPlacesVariable = L"VRYN_NATIVELOGSETS";
 constexpr std::wstring_view kPlacesContext = L"Native Log Places";
+constexpr std::wstring_view kCountsVariable = L"VRYN_NATIVELOGCOUNTS";
 
 std::vector<std::wstring> RegisteredPlaces() { return FromCommaText(GetScriptVariable(kPlacesVariable)); }
 
 bool Holds(const std::vector<std::wstring>& places, const std::wstring& base) {
     return std::any_of(places.begin(), places.end(), [&](const std::wstring& place) { return SameText(place, base); });
+}
+
+// Each set of the product's record and the entries it holds once the
+// commit's append has written the run's pending ones there.
+void RegisterEntryCounts() {
+    const std::wstring base = UndoRecordPlace().Base();
+    std::vector<std::wstring> counts;
+    for (const std::wstring& set : RecordSetsToRemove(base)) {
+        const size_t pending = SameText(set, base) ? PendingNativeLogCount() : 0;
+        counts.push_back(set);
+        counts.push_back(IntToText(static_cast<long long>(NativeLogEntryCount(set) + pending)));
+    }
+    SetScriptVariable(kCountsVariable, ToCommaText(counts), kPlacesContext);
+    AddPersistentVariable(kCountsVariable);
 }
 
 }  // namespace
@@ -30,9 +46,21 @@ void RegisterRecordPlaces() {
         std::erase_if(places, [&](const std::wstring& place) { return SameText(place, base); });
         places.push_back(base);
     }
-    if (places.size() < 2) return;
-    SetScriptVariable(kPlacesVariable, ToCommaText(places), kPlacesContext);
-    AddPersistentVariable(kPlacesVariable);
+    if (places.size() >= 2) {
+        SetScriptVariable(kPlacesVariable, ToCommaText(places), kPlacesContext);
+        AddPersistentVariable(kPlacesVariable);
+    }
+    RegisterEntryCounts();
+}
+
+std::optional<size_t> RegisteredEntryCount(const std::wstring& base) {
+    const std::vector<std::wstring> counts = FromCommaText(GetScriptVariable(kCountsVariable));
+    for (size_t i = 0; i + 1 < counts.size(); i += 2) {
+        long long count = 0;
+        if (SameText(counts[i], base) && TryTextToInt(counts[i + 1], count) && count >= 0)
+            return static_cast<size_t>(count);
+    }
+    return std::nullopt;
 }
 
 std::vector<std::wstring> RecordSetsToRemove(const std::wstring& base) {

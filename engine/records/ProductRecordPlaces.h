@@ -6,14 +6,21 @@
 // bases in the order last written), so that its removal, through whichever
 // of them the script names, takes back every one, newest first. A record
 // in one place registers nothing.
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kf {
 
 // As an install commits, before its state is saved: the places this run
-// wrote to, and the one its pending entries go to, join those registered.
+// wrote to, and the one its pending entries go to, join those registered;
+// and each set of the record is registered with the entries it holds
+// (as "VRYN_NATIVELOGCOUNTS", a comma text of bases and counts), so that
+// a removal tells a record emptied or cut short since from a short one.
 void RegisterRecordPlaces();
+// The entries the product's state says Base's set held at the last commit;
+// none for a set the state does not name (an older build's state).
+std::optional<size_t> RegisteredEntryCount(const std::wstring& base);
 // The sets a removal through Base replays, oldest first: every registered
 // place (a place listed twice once) when Base is one of them; else Base
 // alone (another product's or an older build's record, or a record in one

@@ -313,6 +313,13 @@ void TUndoRecordPlace::NamedSetMade(const std::wstring& base) {
     madeSets_.push_back(base);
 }
 
+bool TUndoRecordPlace::RunEntriesGoTo(const std::wstring& base) {
+    const TStateHold hold(stateLock_);
+    const auto same = [&](const TRunRecordPart& part) { return SameText(part.Base, base); };
+    return std::any_of(parts_.begin(), parts_.end(), same) ||
+           (HasPendingNativeLog() && OutlivesRun() && SameText(Base(), base));
+}
+
 bool TUndoRecordPlace::RemovalRecordMissing() {
     const TStateHold hold(stateLock_);
     if (!OutlivesRun()) return false;

@@ -110,6 +110,9 @@ public:
     // them again.
     void DropTakenBackEntries();
 
+    // Whether entries of this run lie in Base's set, or its pending
+    // entries go there.
+    bool RunEntriesGoTo(const std::wstring& base);
     // "NATIVE_LOGGING" named a set whose four files this run made.
     void NamedSetMade(const std::wstring& base);
     // Whether a removal finds no record where it looks: the files missing,

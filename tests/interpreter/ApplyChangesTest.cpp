@@ -87,6 +87,54 @@ TEST(ApplyChanges, AVitalFileNotInstalledFailsTheInstall) {
     }
 }
 
+// A file "Install Files" put only where none was (its line keeps an
+// existing file, as for a settings file the user edits) is the user's
+// once changed: the removal leaves it as the user left it and says so,
+// where it deleted it and the upgrade recipe, removing the older build
+// first, put the build's own back. The line's other file, left as it was
+// installed, goes.
+TEST(ApplyChanges, AFileInstalledOnlyWhereNoneWasIsTheUsersOnceChanged) {
+    TScriptRunner runner;
+    TempDir dir;
+    SetSilent(true);
+    ForceDirectoriesLongPath(dir / L"data");
+    WriteBytes(dir / L"data\\settings.ini", "[s]\r\nTheme=Blue\r\n");
+    WriteBytes(dir / L"data\\defaults.ini", "[s]\r\nSize=10\r\n");
+    const std::vector<TLine> start = {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                                      {L"Set Variable", {L"DATADIR", dir / L"data\\"}},
+                                      {L"Set Variable", {L"OVERRIDECACHE", dir / L"cache\\"}}};
+    const auto product = [](CompiledScriptValues& values) {
+        values.ProductCode = L"{KF-KEEP-TEST}";
+        values.RevisionCode = L"{KF-KEEP-REV}";
+    };
+    runner.ScriptValues = [&](CompiledScriptValues& values) {
+        product(values);
+        for (const wchar_t* line : {L"H1", L"NEWHEADER", L"settings.ini", L"", L"defaults.ini", L""})
+            values.PayloadHeaders.Add(line);
+        values.CommandHeaders.Add(L"H1");
+        values.CommandHeaders.Add(L"3");  // the line of "Install Files", counted from 0
+    };
+    std::vector<TLine> install = start;
+    install.push_back({L"Install Files", {L"*.*", L"", dir / L"app", L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"",
+                                          L"FALSE", L"FALSE", L"FALSE", L"TRUE"}});
+    install.push_back({L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}});
+    runner.RunLines(install);
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+    ASSERT_EQ(ReadBytes(dir / L"app\\defaults.ini"), "[s]\r\nSize=10\r\n");
+    WriteBytes(dir / L"app\\settings.ini", "[s]\r\nTheme=Green\r\n");
+
+    runner.ScriptValues = product;
+    std::vector<TLine> removal = start;
+    removal.push_back({L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}});
+    runner.RunLines(removal);
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+    EXPECT_EQ(ReadBytes(dir / L"app\\settings.ini"), "[s]\r\nTheme=Green\r\n");
+    EXPECT_TRUE(runner.TraceHas(L"Changed since the install wrote it where none was, kept: " +
+                                (dir / L"app\\settings.ini")));
+    EXPECT_FALSE(IsExistingFile(dir / L"app\\defaults.ini"));
+    SetSilent(false);
+}
+
 // What an install replaces: a file it overwrites, a file that a move
 // takes the place of, and a registry value that was there before.
 class ReplacedThings {

@@ -5,6 +5,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/SecretValues.h"
 #include "engine/core/StartupValues.h"
+#include "engine/platform/IniFile.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/Wow64.h"
@@ -48,6 +49,14 @@ std::pair<DWORD, std::wstring> StoredValue(const std::wstring& key, const wchar_
     return {type, data};
 }
 
+// Whether a line of the run's trace holds both texts.
+bool TraceLineHas(const TScriptRunner& runner, const std::wstring& first, const std::wstring& second) {
+    const std::vector<std::wstring> lines = runner.TraceLines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+        return line.find(first) != std::wstring::npos && line.find(second) != std::wstring::npos;
+    });
+}
+
 class ConfigCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,8 +82,8 @@ protected:
         }
         RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\ODBC\\ODBC.INI\\KfDsn");
         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"SOFTWARE\\ODBC\\ODBC.INI\\ODBC Data Sources", L"KfDsn");
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Environment", L"KF_USER");
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Environment", L"KF_REPLACED");
+        for (const wchar_t* name : {L"KF_USER", L"KF_REPLACED", L"KF_TOOLS", L"KF_GLUED", L"KF_CUT"})
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Environment", name);
         RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kMachineEnvironment, L"KF_MACHINE");
     }
 
@@ -278,6 +287,117 @@ TEST_F(ConfigCommandsTest, TheRemovalTakesOutOfAListVariableOnlyTheTextItAdded) 
     EXPECT_EQ(StoredValue(L"Environment", L"KF_REPLACED"), Stored(REG_SZ, std::wstring(L"BX;Y;AX;B\0", 10)));
     const std::string machine = RegQuery(L"HKLM\\" + std::wstring(kMachineEnvironment));
     EXPECT_NE(machine.find("KF_MACHINE    REG_EXPAND_SZ    %SystemRoot%\\kf\n"), std::string::npos) << machine;
+}
+
+// Text an install added to a value others share that no longer stands
+// there whole (the user took it out, or changed it into a longer entry) is
+// not there to take out: the removal leaves each value as the user left
+// it and says so in the trace, where it cut the text's place out of
+// another entry ("X;C:\AB" became "XB"). So does an entry whose record
+// line was cut short, leaving a fragment of the text.
+TEST_F(ConfigCommandsTest, TheRemovalTakesOutNothingWhereItsTextNoLongerStandsWhole) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    const std::wstring items = L"Software\\KfConfigGone";
+    RegDeleteTreeW(HKEY_CURRENT_USER, items.c_str());
+    const struct {
+        const wchar_t *Name, *Before, *Added, *UserLeaves;
+    } cases[] = {
+        {L"KF_USER", L"X;C:\\AB", L";C:\\A", L"X;C:\\AB"},
+        // Another program appended ";C:\AB" after it.
+        {L"KF_REPLACED", L"C:\\Base", L";C:\\A", L"C:\\Base;C:\\AB"},
+        {L"KF_TOOLS", L"C:\\Tools;C:\\Other", L";C:\\KfApp\\bin", L"C:\\Tools;C:\\KfApp\\binaries;C:\\Other"},
+        {L"KF_GLUED", L"%SystemRoot%\\kf", L"\\bin", L"%SystemRoot%\\kf\\binaries"},
+        // The install's text stays, but its record line is cut short.
+        {L"KF_CUT", L"C:\\Tools", L";C:\\KfApp\\bin", L"C:\\Tools;C:\\KfApp\\bin;C:\\Other"},
+    };
+    DWORD error = 0;
+    std::vector<TLine> lines;
+    for (const auto& c : cases) {
+        RegistryWriteString(HKEY_CURRENT_USER, L"Environment", c.Name, c.Before, error);
+        lines.push_back({L"Set Environment", {c.Name, c.Added, L"0", L"1", L"TRUE", L"FALSE"}});
+    }
+    const std::wstring list(L"a\0b\0", 5);
+    RegSetKeyValueW(HKEY_CURRENT_USER, items.c_str(), L"List", REG_MULTI_SZ, list.c_str(), DWORD(list.size() * 2));
+    lines.push_back({L"Write Registry", {L"", L"1", items, L"List", L"mine", L"FALSE", L"APPEND"}});
+    ASSERT_EQ(WriteIniValue(ini, L"Main", L"list", std::wstring(L"ab, c")), 0u);
+    lines.push_back({L"Edit INI File", {dir.Path(), L"app.ini", L"3", L"Main", L"list", L"b"}});
+    lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}});
+    runner.RunLines(RecordedLines(lines));
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+
+    for (const auto& c : cases) RegistryWriteString(HKEY_CURRENT_USER, L"Environment", c.Name, c.UserLeaves, error);
+    RegSetKeyValueW(HKEY_CURRENT_USER, items.c_str(), L"List", REG_MULTI_SZ, list.c_str(), DWORD(list.size() * 2));
+    ASSERT_EQ(WriteIniValue(ini, L"Main", L"list", std::wstring(L"ab, c")), 0u);
+    const std::wstring data = logBase + L".native.data.log";
+    std::string record = ReadBytes(data);
+    const size_t cut = record.find("KF_CUT");
+    ASSERT_NE(cut, std::string::npos);
+    const size_t fragmentEnd = record.find("KfApp\\b", cut) + 7;
+    record.erase(fragmentEnd, record.find("\r\n", fragmentEnd) - fragmentEnd);
+    std::ofstream(std::filesystem::path(data), std::ios::binary | std::ios::trunc) << record;
+
+    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    EXPECT_EQ(NativeResult, 1);
+    for (const auto& c : cases) {
+        EXPECT_EQ(StoredValue(L"Environment", c.Name).second, std::wstring(c.UserLeaves) + L'\0') << c.Name;
+        EXPECT_TRUE(runner.TraceHas(L"Not there whole, nothing taken out: " + std::wstring(c.Name) + L"=" +
+                                    c.UserLeaves))
+            << c.Name;
+    }
+    EXPECT_EQ(StoredValue(items, L"List").second, std::wstring(L"a\0b\0\0", 5));
+    EXPECT_TRUE(runner.TraceHas(L"Not there whole, nothing taken out: HKEY_CURRENT_USER\\" + items + L"\\List: mine"));
+    std::wstring now;
+    ReadIniValue(ini, L"Main", L"list", now);
+    EXPECT_EQ(now, L"ab, c");
+    EXPECT_TRUE(TraceLineHas(runner, L"Not there whole, nothing taken out: ", L"app.ini: [Main] list=ab, c"));
+    RegDeleteTreeW(HKEY_CURRENT_USER, items.c_str());
+}
+
+// A value written only where none was ("Edit INI File" mode 1, "Set
+// Environment" mode 1) keeps the user's own; the user who changes it after
+// the install makes it the user's. The upgrade recipe, which removes the
+// older build before the newer one writes its values where none are, then
+// keeps the user's choice (it reset "Theme=Green" to the build's "Blue"),
+// and the trace says so; a value the user left as written is removed and
+// written again.
+TEST_F(ConfigCommandsTest, AnUpgradeKeepsAValueTheUserChangedAfterItWasWrittenWhereNoneWas) {
+    const std::wstring newBase = dir / L"logs\\Q";
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    ASSERT_TRUE(EnsureNativeLogFiles(newBase, true));
+    const std::vector<TLine> defaults = {
+        {L"Edit INI File", {dir.Path(), L"app.ini", L"1", L"Main", L"Theme", L"Blue"}},
+        {L"Edit INI File", {dir.Path(), L"app.ini", L"1", L"Main", L"Size", L"10"}},
+        {L"Set Environment", {L"KF_USER", L"C:\\Java", L"1", L"2", L"TRUE", L"FALSE"}},
+        {L"Set Environment", {L"KF_REPLACED", L";C:\\Tools", L"1", L"1", L"TRUE", L"FALSE"}},
+    };
+    std::vector<TLine> install = defaults;
+    install.push_back({L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}});
+    runner.RunLines(RecordedLines(install));
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    ASSERT_EQ(WriteIniValue(ini, L"Main", L"Theme", std::wstring(L"Green")), 0u);
+    DWORD error = 0;
+    RegistryWriteString(HKEY_CURRENT_USER, L"Environment", L"KF_USER", L"C:\\MyJava", error);
+
+    std::vector<TLine> upgrade = {{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}},
+                                  {L"Set Variable", {L"NATIVE_LOGGING", newBase}}};
+    upgrade.insert(upgrade.end(), defaults.begin(), defaults.end());
+    upgrade.push_back({L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}});
+    runner.RunLines(RecordedLines(upgrade));
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    std::wstring theme, size;
+    ReadIniValue(ini, L"Main", L"Theme", theme);
+    ReadIniValue(ini, L"Main", L"Size", size);
+    EXPECT_EQ(theme, L"Green");
+    EXPECT_EQ(size, L"10");
+    EXPECT_TRUE(TraceLineHas(runner, L"Changed since the install wrote it where none was, kept: ",
+                             L"app.ini: [Main] Theme=Green"));
+    using Stored = std::pair<DWORD, std::wstring>;
+    EXPECT_EQ(StoredValue(L"Environment", L"KF_USER"), Stored(REG_SZ, std::wstring(L"C:\\MyJava\0", 10)));
+    EXPECT_EQ(StoredValue(L"Environment", L"KF_REPLACED"), Stored(REG_SZ, std::wstring(L";C:\\Tools\0", 10)));
+    EXPECT_TRUE(runner.TraceHas(L"Changed since the install wrote it where none was, kept: KF_USER=C:\\MyJava"));
 }
 
 // An item appended or prepended to another program's multi-string is all

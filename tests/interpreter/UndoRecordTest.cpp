@@ -9,6 +9,7 @@
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/StateFile.h"
+#include "engine/records/WrittenLogSets.h"
 #include "tests/engine/SeamGuard.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
@@ -422,6 +423,35 @@ TEST_F(UndoRecordTest, TheSetWrittenAfterALostRecordServesTheNextInstallsRemoval
     RemoveDirectoryW((target + L"made").c_str());
 }
 
+// "Apply Changes: FALSE" in a first install takes back what the run did:
+// its own entries, written nowhere yet, are a record, where the removal
+// answered ERROR ("The uninstall log set is missing") and left every
+// change. So are those bound for a set "NATIVE_LOGGING" names that the
+// run made. Nothing of the run stays, its record and cache folder neither.
+TEST_F(UndoRecordTest, AFirstInstallsRemovalTakesBackWhatTheRunDid) {
+    const std::wstring cache = dir / L"cache\\", named = dir / L"named\\set";
+    const std::wstring key = L"Software\\KfUndoFirstInstall";
+    ForceDirectoriesLongPath(dir / L"named");
+    for (bool namesASet : {false, true}) {
+        SCOPED_TRACE(namesASet ? "a set NATIVE_LOGGING names" : "the product's cache");
+        std::vector<TLine> lines = Start(cache);
+        if (namesASet) lines.push_back({L"Set Variable", {L"NATIVE_LOGGING", named}});
+        runner.RunLines(Then(lines, {{L"Create Folder", {L"$TARGETDIR$made"}},
+                                     {L"Write Registry", {L"", L"1", key, L"Value", L"x", L"TRUE", L""}},
+                                     {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}));
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+        EXPECT_FALSE(IsExistingFolder(target + L"made"));
+        HKEY opened = nullptr;
+        EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
+        EXPECT_FALSE(IsExistingFolder(cache + L"{KF-UNDO-REV}"));
+        for (const std::wstring& file : NativeLogFileNames(named)) EXPECT_FALSE(IsExistingFile(file)) << file;
+        RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+        fs::remove_all(target + L"made");
+        fs::remove_all(cache);
+    }
+}
+
+
 // A record split between two places: "NATIVE_LOGGING" names a set after a
 // change ran (the change's entry goes to the product's cache, the next to
 // the set), or is emptied after a change went to the set it named (the
@@ -540,6 +570,69 @@ TEST_F(SplitRecordTest, AMissingNamedSetIsNoEmptyOne) {
             for (const std::wstring& file : NativeLogFileNames(named)) EXPECT_FALSE(IsExistingFile(file)) << file;
         }
         fs::remove_all(target + L"outer");
+        fs::remove_all(cache);
+    }
+}
+
+// A record whose files a cleaner emptied or cut short after the install
+// (a cleaner that truncates *.log files; deleted files already answer
+// ERROR). Emptied, it is no record: the product's state says its install
+// wrote entries, and the removal answers ERROR, undoes nothing and keeps
+// the product, where it answered SUCCESS and dropped the uninstall entry
+// with every change left. Cut short, in one file or in all four alike,
+// the removal undoes what the shortest file holds and the trace says how
+// many entries were dropped and what those its longer files hold name.
+class CutRecordTest : public SplitRecordTest {};
+
+TEST_F(CutRecordTest, ARecordEmptiedIsMissingAndOneCutShortSaysWhatItDrops) {
+    // The first Keep lines of a file of the record, a byte-order mark before them.
+    const auto keepLines = [](const std::wstring& file, size_t keep) {
+        std::string bytes = ReadBytes(file);
+        size_t end = keep == 0 ? 0 : 3;
+        for (size_t line = 0; line < keep; ++line) end = bytes.find("\r\n", end) + 2;
+        bytes.resize(end);
+        WriteBytes(file, bytes);
+    };
+    const std::wstring base = cache + kRecord;
+    const struct {
+        const char* name;
+        std::vector<size_t> files;  // the files cut, by their place in NativeLogFileNames
+        size_t keep;
+    } cases[] = {{"emptied", {0, 1, 2, 3}, 0}, {"its weights cut short", {2}, 1}, {"all four cut alike", {0, 1, 2, 3}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner.RunLines(Then(Start(cache), {{L"Create Folder", {L"$TARGETDIR$a"}},
+                                            {L"Create Folder", {L"$TARGETDIR$b"}},
+                                            {L"Create Folder", {L"$TARGETDIR$c"}},
+                                            {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}));
+        ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+        const size_t written = NativeLogEntryCount(base);
+        ASSERT_GE(written, 3u);
+        for (size_t file : c.files) keepLines(NativeLogFileNames(base)[file], c.keep);
+        ForgetWrittenLogSet(base);  // the removal is another process, which never wrote the set
+
+        TScriptRunner run;  // a trace of its own
+        LoadsInstalledState(run);
+        SetSilent(true);
+        run.RunLines(Then(Start(cache), {{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}));
+        const std::wstring count = std::to_wstring(written);
+        if (c.keep == 0) {
+            EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+            EXPECT_TRUE(run.TraceHas(L"The uninstall log set is empty, where its install wrote " + count +
+                                     L" entries: " + base));
+            EXPECT_TRUE(IsExistingFolder(target + L"a")) << "nothing undone";
+            EXPECT_TRUE(IsExistingFile(cache + L"{KF-UNDO-REV}\\instance.dat")) << "the product stays";
+        } else {
+            EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+            EXPECT_TRUE(run.TraceHas(L"The uninstall log set is cut short, " + std::to_wstring(written - 1) +
+                                     L" of its " + count + L" entries are dropped, and what they undo may stay: " +
+                                     base));
+            EXPECT_FALSE(IsExistingFolder(target + L"a"));
+            EXPECT_TRUE(IsExistingFolder(target + L"c")) << "a dropped entry's folder stays";
+            // The weights file alone was cut: the others still name what is dropped.
+            EXPECT_EQ(run.TraceHas(L"Dropped: Delete Folder < " + target + L"c >"), c.files.size() == 1);
+        }
+        for (const wchar_t* folder : {L"a", L"b", L"c"}) fs::remove_all(target + folder);
         fs::remove_all(cache);
     }
 }
