@@ -38,9 +38,7 @@ DWORD RegisterNow(const std::wstring& file) {
 // A registration that cannot be scheduled is an error of the operation:
 // the file would stay unregistered after the restart.
 DWORD RegisterAtNextLogon(const std::wstring& file) {
-    if (!IsProgram(file)) return ScheduleRunOnceRegistration(Regsvr32Path(), file);
-    TRegistryViewScope view;
-    return ScheduleRunOnceRegistration(L"", file);
+    return ScheduleRunOnceRegistration(IsProgram(file) ? L"" : Regsvr32Path(), file);
 }
 
 }  // namespace

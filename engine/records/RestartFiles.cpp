@@ -10,6 +10,8 @@
 #include "engine/platform/GuidText.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
+#include "engine/platform/Wow64.h"
+#include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 
 #include <windows.h>
@@ -87,13 +89,21 @@ std::wstring RunOnceRegistrationCommand(std::wstring_view program, std::wstring_
     return std::wstring(program) + L" " + quoted + L" /s";
 }
 
+// The value is in the undo record before it is written, after the file's
+// own entry: a rollback or the product's removal withdraws it before the
+// file goes, so that the next log-on never registers a file others could
+// put in its place. It is written in the view the record's replay takes.
 DWORD ScheduleRunOnceRegistration(std::wstring_view program, std::wstring_view file) {
+    const TRegistryViewScope view;
     // The first group of a new GUID: eight hex digits, unique enough.
-    std::wstring name = NewGuidText().substr(1, 8);
+    const std::wstring name = NewGuidText().substr(1, 8);
+    const std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\";
+    const std::wstring command = RunOnceRegistrationCommand(program, file);
+    const HKEY root = ProductRegistrationRoot();
+    WriteNativeLogEntry(L"Write Registry", ToCommaText({RootKeyText(root) + L"|", key, name, command}));
     DWORD error = 0;
-    if (RegistryWriteString(ProductRegistrationRoot(), L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\", name,
-                            RunOnceRegistrationCommand(program, file), error))
-        return 0;
+    if (RegistryWriteString(root, key, name, command, error)) return 0;
+    RemoveLastNativeLogEntry();
     return error ? error : DWORD(ERROR_WRITE_FAULT);
 }
 

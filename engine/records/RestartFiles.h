@@ -31,9 +31,10 @@ void MoveFileOnReboot(std::wstring_view source, std::wstring_view dest);
 // A new empty staging file "move." + N in the product cache folder; its
 // path is returned also when it could not be created.
 std::wstring CreateMoveLogFile();
-// A RunOnce value (HKLM for "ALLUSERS", else HKCU) that registers File at
-// the next logon: an ".exe" with "/regserver", anything else through
-// Program (regsvr32) with "/s". Gives the registry's error code (0: written).
+// A RunOnce value (HKLM for "ALLUSERS", else HKCU, in the setup platform's
+// registry view) that registers File at the next logon: an ".exe" with
+// "/regserver", anything else through Program (regsvr32) with "/s"; the undo
+// record's entry withdraws it. Gives the registry's error code (0: written).
 DWORD ScheduleRunOnceRegistration(std::wstring_view program, std::wstring_view file);
 // The value ScheduleRunOnceRegistration writes.
 std::wstring RunOnceRegistrationCommand(std::wstring_view program, std::wstring_view file);

@@ -179,6 +179,32 @@ TEST_F(SelfRegistrationTest, AServerInUseRegistersAtTheNextLogon) {
     SetPendingRestartOperations(pendingBefore);
 }
 
+// The same install failing at a later line is rolled back: the run-once
+// value goes before the file it names is taken back, so that no log-on
+// registers a library others could put in the folder the rollback left.
+TEST_F(SelfRegistrationTest, ARollbackWithdrawsTheRegistrationAtTheNextLogon) {
+    const std::wstring pendingBefore = PendingRestartOperations();
+    const std::wstring server = target + L"kfregserver.dll";
+    ForceDirectoriesLongPath(target);
+    WriteBytes(server, "the version in use");
+    std::vector<TLine> lines = Start(false, L"ABORT");
+    lines.push_back({L"Set Variable", {L"ALLUSERS", L"FALSE"}});
+    lines.push_back({L"Set Variable", {L"NATIVE_OVERWRITE", L"ALWAYS"}});
+    lines.push_back({L"Set Variable", {L"NATIVE_OVERWRITE_OLDER", L"TRUE"}});
+    AddServer(lines, L"$TARGETDIR$", L"FALSE", L"TRUE");
+    lines.push_back({L"Write Registry", {L"", L"7", L"Software\\KfSelfRegistrationTest", L"Bad", L"x", L"TRUE", L""}});
+    RebootNeeded = false;
+    {
+        UniqueHandle held(CreateFileW(server.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        runner.RunLines(lines);
+    }
+    EXPECT_TRUE(runner.TraceHas(L"< regsvr32 " + server + L" >"));
+    EXPECT_FALSE(TakeRunOnceCommand(RunOnceRegistrationCommand(Regsvr32Path(), server)));
+    RebootNeeded = false;
+    SetPendingRestartOperations(pendingBefore);
+}
+
 // The user's run-once key with a list that refuses new values while it
 // lives; its former list comes back after.
 class TRunOnceRefused {
