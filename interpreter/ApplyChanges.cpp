@@ -22,6 +22,7 @@
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/ProductRecordPlaces.h"
+#include "engine/records/RegistrationSteps.h"
 #include "engine/records/RestartFiles.h"
 #include "engine/records/SwidTags.h"
 #include "engine/records/UndoRecordPlace.h"
@@ -178,11 +179,27 @@ bool KeepsCacheData() {
 // outlives the cache folder, so that a later run can still undo them. A
 // record the removal has just replayed (logging off included) goes with
 // the folder: replayed again, it would delete whatever has those names by
-// then. False when a record to keep could not be written back.
-bool ClearProductCache(bool ownRecordReplayed) {
-    const bool keepsLogs = !ownRecordReplayed && (!IsNativeEngine() || UsesForeignLog()) && IsNativeInstallPresent();
+// then.
+bool KeepsOwnRecord(bool ownRecordReplayed) {
+    return !ownRecordReplayed && (!IsNativeEngine() || UsesForeignLog()) && IsNativeInstallPresent();
+}
+
+// The uninstall entry and the IdentCache record name the cached setup: they
+// go before it does, so that at no moment do they name a folder that
+// another account could make anew. What the cache holds is found while the
+// product is still registered. False when a record to keep could not be
+// written back.
+bool WithdrawProduct(bool ownRecordReplayed) {
+    const bool keepsCache = KeepsCacheData();
+    const std::wstring folder = InstalledCacheFolder();
+    const bool keepsLogs = !keepsCache && KeepsOwnRecord(ownRecordReplayed);
     if (keepsLogs) LoadNativeLogs();
-    RemoveProductCache(InstalledCacheFolder());
+    RemoveSwidTags();
+    UnregisterProduct();
+    RegistrationStepDone(L"product entry withdrawn");
+    if (keepsCache) return true;
+    RemoveProductCache(folder);
+    RegistrationStepDone(L"product cache removed");
     return !keepsLogs || SaveNativeLogs();
 }
 
@@ -225,10 +242,8 @@ TOutcome Remove(TScriptRun& run) {
         if (UsesForeignLog()) UndoRecordPlace().DropNamedSet();
         ownRecordReplayed = DropRemovedRecordSets(sets);
     }
-    const bool recordKept = KeepsCacheData() || ClearProductCache(ownRecordReplayed);
     Startup().ProductRemoved = true;
-    RemoveSwidTags();
-    UnregisterProduct();
+    const bool recordKept = WithdrawProduct(ownRecordReplayed);
     // The product is gone, but what its record names stays with no record
     // left to undo it: no success.
     if (!recordKept) {

@@ -15,7 +15,6 @@
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/VariableManager.h"
-#include "engine/platform/RegistryAccess.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/ComponentTable.h"
 #include "engine/records/NativeLog.h"
@@ -31,6 +30,7 @@
 #include "interpreter/NativeQueuedActions.h"
 #include "interpreter/PatchPreparation.h"
 #include "interpreter/PredefinedVariables.h"
+#include "interpreter/ResumeEntry.h"
 #include "interpreter/RunEnd.h"
 #include "interpreter/ScriptValidation.h"
 #include "interpreter/WebMediaAcquisition.h"
@@ -140,20 +140,6 @@ void ResetControlFlow(TScriptRun& run) {
     run.ModelessPageWindow = nullptr;
 }
 
-// Entries that "Reboot and Resume" or "Reboot and Login" left for this
-// product; errors are of no consequence.
-void ClearResumeEntries() {
-    const std::wstring& code = Engine().Script.ProductCode;
-    if (code.size() < 9) return;
-    const std::wstring value = code.substr(1, 8);
-    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-        for (const wchar_t* key : {L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\",
-                                   L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\"}) {
-            DeleteRegistryValue(root, key, value);
-        }
-    }
-}
-
 // Every install line is first recorded as not run ("A" + its header,
 // "FALSE"); the lines that run record "TRUE" later.
 void PreRegisterInstallLines(const TScriptRun& run) {
@@ -174,7 +160,7 @@ bool PrepareGuardedRun(TScriptRun& run, const TScriptRunInputs& inputs) {
     Components().DefineComponent(kPredefinedComponent, L"", true);
     PublishPredefinedVariables(run, inputs);
     if (IsPatchPackagePresent(run)) PreparePatchBuild(run);
-    ClearResumeEntries();
+    ResumeEntry().StartRun();
     PreRegisterInstallLines(run);
     if (!ChooseRunLanguage(run)) return false;
     InjectCommandLineOverrides();
@@ -229,7 +215,7 @@ TScriptRunResult ExecuteScript(const ScriptLists& lists, const ListSet& paramete
     BuildLabelIndex(run);
     if (!TakeInstanceLock(run)) return {0, true};
     RunGuarded(run, inputs);
-    return {FinalExitCode(run), false, run.ResumesAfterRestart};
+    return {FinalExitCode(run), false};
 }
 
 }  // namespace kf

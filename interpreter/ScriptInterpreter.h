@@ -23,8 +23,6 @@ struct TScriptRunResult {
     int ExitCode = 0;
     // Another run of the product holds the single-instance lock: no line ran.
     bool SingleInstanceHeld = false;
-    // The setup runs again after the restart it asked for.
-    bool ResumesAfterRestart = false;
 };
 
 inline constexpr unsigned kInvalidScriptExitCode = 314;

@@ -70,9 +70,6 @@ struct TScriptRun {
     // Set by a handler that ends the loop ("Terminate Install" and the like):
     // the exit part runs instead of the next pass.
     bool LeaveLoop = false;
-    // Set by "Reboot and Resume" and "Reboot and Login" once the setup is
-    // registered to run again after the restart.
-    bool ResumesAfterRestart = false;
     // Set by "Next" and "Continue" of a For Each loop: the "For Each" line
     // about to run takes the next item instead of starting over.
     bool ForEachResume = false;

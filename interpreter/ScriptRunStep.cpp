@@ -13,6 +13,7 @@
 #include "engine/records/StateFile.h"
 #include "engine/records/TrustedDeletion.h"
 #include "engine/records/UndoRecordPlace.h"
+#include "interpreter/ResumeEntry.h"
 #include "interpreter/RunStateSave.h"
 #include "interpreter/ScriptInterpreter.h"
 #include "interpreter/WebMediaAcquisition.h"
@@ -66,35 +67,37 @@ void RemoveUnusedCacheFolder(const std::wstring& folder) {
 
 // Whether the cache folders the run made stay: those of a product it
 // installed or removed, those that hold an undo record of what the run
-// changed and no rollback took back (whatever the run's end: without it
-// nothing could remove what was changed), and of a run that ended well and
-// left something a later run reads (what it changed through the native
-// engine, the variables it keeps, the run it resumes after a restart). A
-// run that failed, was cancelled or rolled back, or that installed
-// nothing, leaves none.
-bool KeepsCacheFoldersMade(bool failed, bool resumes) {
+// changed and no rollback took back, and those a resume entry names (whatever
+// the run's end: without the record nothing could remove what was changed,
+// and the entry would name what others could put there), and of a run that
+// ended well and left something a later run reads (what it changed through
+// the native engine, the variables it keeps). A run that failed, was
+// cancelled or rolled back, or that installed nothing, leaves none.
+bool KeepsCacheFoldersMade(bool failed) {
     if (ApplyInstallCalled.load() || Startup().ProductRemoved) return true;
-    if (UndoRecordPlace().HoldsRunEntries()) return true;
+    if (UndoRecordPlace().HoldsRunEntries() || ResumeEntry().Stands()) return true;
     if (failed || NativeRollbackCalled()) return false;
-    return resumes || NativeChangesMade() || !PersistentVariables().empty();
+    return NativeChangesMade() || !PersistentVariables().empty();
 }
 
 // The cache folders made for a product the run did not install go (a
 // rollback may have taken one already); true when it made any, which then
 // get no state file either.
-bool RemoveUnusedCacheFolders(bool failed, bool resumes) {
-    Startup().ProductLeft = KeepsCacheFoldersMade(failed, resumes) && !Startup().ProductRemoved;
-    if (KeepsCacheFoldersMade(failed, resumes)) return false;
+bool RemoveUnusedCacheFolders(bool failed) {
+    Startup().ProductLeft = KeepsCacheFoldersMade(failed) && !Startup().ProductRemoved;
+    if (KeepsCacheFoldersMade(failed)) return false;
     const std::vector<std::wstring> folders = CacheFoldersMadeByRun();
     for (const std::wstring& folder : folders)
         if (MayDeleteIn(folder)) RemoveUnusedCacheFolder(folder);
     return !folders.empty();
 }
 
-void FinishRun(const std::wstring& packagePath, bool failed, bool resumes) {
+// A resume entry whose restart did not come goes before anything it names.
+void FinishRun(const std::wstring& packagePath, bool failed) {
+    ResumeEntry().EndRun();
     RemoveHeldCacheFiles(true);
     RemoveDownloadedMedia(packagePath);
-    if (!RemoveUnusedCacheFolders(failed, resumes)) SaveRunState(packagePath);
+    if (!RemoveUnusedCacheFolders(failed)) SaveRunState(packagePath);
 }
 
 }  // namespace
@@ -107,13 +110,13 @@ void TScriptRunStep::RunSetupScript(ScriptLists& lists, const ListSet& listSet, 
     try {
         result = ExecuteScript(lists, listSet, packagePath, inputs);
     } catch (...) {
-        FinishRun(packagePath, true, false);
+        FinishRun(packagePath, true);
         throw;
     }
     Startup().ExitCode = result.ExitCode;
     Startup().SingleInstanceHeld = result.SingleInstanceHeld;
     // The run that holds the lock owns the product's cache meanwhile.
-    if (!result.SingleInstanceHeld) FinishRun(packagePath, result.ExitCode != 0, result.ResumesAfterRestart);
+    if (!result.SingleInstanceHeld) FinishRun(packagePath, result.ExitCode != 0);
 }
 
 }  // namespace kf

@@ -269,8 +269,17 @@ TCopyOutcome PlaceFile(TNativeThread& thread, const std::wstring& source, const 
     bool abort = false;
     // A copy that failed never counts as done because the destination exists.
     const bool copy = record != TRecord::Move;
-    if (thread.RetryLoop(details + destination,
-                         [&] { return CopyOrMoveOnce(thread, source, destination, copy, absent, payload); }, abort)) {
+    // The error names what is wrong: a source that is not there (a data
+    // folder left behind), else the destination. The retry loop reads it
+    // after each try.
+    std::wstring named = details + destination;
+    const auto place = [&] {
+        const DWORD code = CopyOrMoveOnce(thread, source, destination, copy, absent, payload);
+        const bool lost = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+        named = lost && !FileExistsLongPath(source) ? source : details + destination;
+        return code;
+    };
+    if (thread.RetryLoop(named, place, abort)) {
         // The new file, and the replaced one wherever it is, get the former permissions.
         RestorePermissions(security, security && security->ObjectName == destination ? L"" : destination);
         return TCopyOutcome::Copied;

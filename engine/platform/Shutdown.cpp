@@ -10,11 +10,7 @@ namespace {
 
 class TWindowsShutdown : public ISystemShutdown {
 public:
-    bool EndSession(UINT flags) override {
-        // Whether the privilege could be enabled does not matter: the call says.
-        TScopedPrivilege privilege(SE_SHUTDOWN_NAME);
-        return ExitWindowsEx(flags, 0) != FALSE;
-    }
+    bool EndSession(UINT flags) override { return ExitWindowsEx(flags, 0) != FALSE; }
 };
 
 std::atomic<ISystemShutdown*> shutdownOverride{nullptr};
@@ -24,11 +20,16 @@ std::atomic<bool> shutdownRequested{false};
 
 void SetSystemShutdown(ISystemShutdown* shutdown) { shutdownOverride.store(shutdown); }
 
-bool ExitWindowsPrivileged(UINT flags) {
+DWORD ExitWindowsPrivileged(UINT flags) {
     static TWindowsShutdown windows;
     shutdownRequested.store(true);
     ISystemShutdown* chosen = shutdownOverride.load();
-    return (chosen ? chosen : &windows)->EndSession(flags);
+    // Whether the privilege could be enabled does not matter: the call says,
+    // and its error is read while the privilege is still held.
+    const TScopedPrivilege privilege(SE_SHUTDOWN_NAME);
+    if ((chosen ? chosen : &windows)->EndSession(flags)) return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    return error ? error : DWORD(ERROR_GEN_FAILURE);
 }
 
 bool IsShutdownRequested() { return shutdownRequested.load(); }

@@ -1,7 +1,7 @@
 #pragma once
 // Shutting Windows down or restarting it. The system call is reached through
 // a small interface so that no test can ever call it; the default is the
-// real one, with the shutdown privilege enabled only around it.
+// real one. The shutdown privilege is enabled only around it.
 #include <windows.h>
 
 namespace kf {
@@ -15,8 +15,8 @@ public:
 void SetSystemShutdown(ISystemShutdown* shutdown);
 
 // Sets the shutdown flag, then asks Windows to end the session with Flags
-// (EWX_ values); true when the request was accepted.
-bool ExitWindowsPrivileged(UINT flags);
+// (EWX_ values); 0 when the request was accepted, else the system's error.
+DWORD ExitWindowsPrivileged(UINT flags);
 // Set once a shutdown was requested: closing a page then asks no question.
 bool IsShutdownRequested();
 

@@ -151,9 +151,13 @@ TScopedPrivilege::TScopedPrivilege(std::wstring_view name) {
     token_ = std::move(token);
 }
 
+// Putting the privilege back sets the last error, on success too: the
+// error of what the scope held, read after it, stays as that call left it.
 TScopedPrivilege::~TScopedPrivilege() {
     if (!token_) return;
+    const DWORD error = GetLastError();
     AdjustTokenPrivileges(token_.Get(), FALSE, &previous_, 0, nullptr, nullptr);
+    SetLastError(error);
 }
 
 }  // namespace kf

@@ -109,7 +109,7 @@ public:
 TEST(Processes, ShutdownGoesThroughTheSeamAndSetsTheFlag) {
     TRecordingShutdown shutdown;
     SetSystemShutdown(&shutdown);
-    EXPECT_FALSE(ExitWindowsPrivileged(EWX_REBOOT));
+    EXPECT_NE(ExitWindowsPrivileged(EWX_REBOOT), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(shutdown.asked, UINT(EWX_REBOOT));
     EXPECT_TRUE(IsShutdownRequested());
     SetSystemShutdown(nullptr);

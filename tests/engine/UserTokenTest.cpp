@@ -44,6 +44,16 @@ TEST(UserToken, ScopedPrivilegeIsRestored) {
     EXPECT_FALSE(SetTokenPrivilege(L"SeNoSuchPrivilege", true));
 }
 
+// Putting the privilege back sets the last error: the error of the call the
+// scope held, read after the scope, is that call's.
+TEST(UserToken, AScopedPrivilegeKeepsTheLastErrorOfWhatItHeld) {
+    {
+        TScopedPrivilege privilege(SE_SHUTDOWN_NAME);
+        SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+    }
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PRIVILEGE_NOT_HELD));
+}
+
 TEST(UserToken, TakingOwnershipMakesTheUserTheOwner) {
     kf::test::TempDir dir;
     std::wstring file = dir / L"owned.txt";

@@ -2,13 +2,17 @@
 // that fail. The install and removal of a whole product run end to end
 // with the demo package (tests/dialogs/DemoInstallTest.cpp).
 #include "engine/core/PathText.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/ShellFolders.h"
+#include "engine/platform/SystemError.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/RegistrationSteps.h"
 #include "interpreter/ProductRegistration.h"
+#include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/SeamGuard.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
@@ -133,6 +137,39 @@ TEST(ApplyChanges, AFileInstalledOnlyWhereNoneWasIsTheUsersOnceChanged) {
                                 (dir / L"app\\settings.ini")));
     EXPECT_FALSE(IsExistingFile(dir / L"app\\defaults.ini"));
     SetSilent(false);
+}
+
+// A run resumed after a restart from the setup's copy in the product cache
+// finds no data folder beside it (the sources stayed beside the folder it
+// started from): the error of a file it cannot install names the source
+// that is missing, with or without its folder, not the target it would
+// have written.
+TEST(ApplyChanges, AnInstallErrorNamesTheMissingSourceNotTheTarget) {
+    for (bool folderThere : {false, true}) {
+        SCOPED_TRACE(folderThere ? "the data folder without the file" : "no data folder");
+        TScriptRunner runner;
+        TempDir dir;
+        const std::wstring source = dir / L"data\\missing.txt", target = dir / L"app\\missing.txt";
+        if (folderThere) ForceDirectoriesLongPath(dir / L"data");
+        runner.ScriptValues = [&](CompiledScriptValues& values) {
+            values.ProductCode = L"{KF-SOURCE-TEST}";
+            values.RevisionCode = L"{KF-SOURCE-REV}";
+            for (const wchar_t* line : {L"H1", L"NEWHEADER", L"missing.txt", L""}) values.PayloadHeaders.Add(line);
+            values.CommandHeaders.Add(L"H1");
+            values.CommandHeaders.Add(L"4");
+        };
+        PendingNativeLog().Clear();
+        runner.RunLines({{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                         {L"Set Variable", {L"NATIVE_ERROR", L"IGNORE"}},
+                         {L"Set Variable", {L"DATADIR", dir / L"data\\"}},
+                         {L"Set Variable", {L"TARGETDIR", dir / L"app\\"}},
+                         {L"Install Files", {L"*.*", L"", L"$TARGETDIR$", L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"",
+                                             L"FALSE", L"FALSE", L"FALSE", L"FALSE"}}});
+        const DWORD error = folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+        EXPECT_TRUE(runner.TraceHas(L"< " + SystemErrorText(error) + L"\r\r" + source + L" >"));
+        EXPECT_FALSE(runner.TraceHas(L"\r\r" + target));
+        PendingNativeLog().Clear();
+    }
 }
 
 // What an install replaces: a file it overwrites, a file that a move
@@ -504,6 +541,58 @@ TEST(ApplyChanges, ARemovalWithLoggingOffLeavesNoRecordToReplayAgain) {
 
     product.Remove();
     EXPECT_EQ(product.GroupDeletions(), 1) << "replayed once";
+}
+
+// What the product's uninstall entry and IdentCache record name, as a kill
+// at that moment would leave them: empty while each names what is there;
+// else what is wrong.
+std::wstring ProductEntryFault(const std::wstring& name) {
+    const std::wstring uninstall = std::wstring(kUninstallKey) + L"KF " + name + L" Test";
+    const std::wstring ident = std::wstring(kIdentCacheKey) + L"{KF-" + name + L"-TEST}";
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        if (const auto command = ReadRegistryText(HKEY_LOCAL_MACHINE, uninstall, L"UninstallString", view)) {
+            const std::wstring program = command->substr(1, command->find(L'"', 1) - 1);
+            if (!IsExistingFile(program)) return L"the uninstall entry names a program that is gone: " + *command;
+        }
+        if (const auto folder = ReadRegistryText(HKEY_LOCAL_MACHINE, ident, L"", view); folder && !IsExistingFolder(*folder))
+            return L"the IdentCache record names a folder that is gone: " + *folder;
+    }
+    return {};
+}
+
+std::vector<std::wstring> removalSteps;
+
+void LookAfterRemovalStep(std::wstring_view step) {
+    const std::wstring fault = ProductEntryFault(L"ENTRY");
+    removalSteps.push_back(std::wstring(step) + (fault.empty() ? L"" : L": " + fault));
+}
+
+// The uninstall entry and the IdentCache record name the cached setup and
+// its folder: a removal withdraws them before the cache goes, so that a
+// kill after any step (the test looks after each) leaves no entry naming a
+// folder that another account could make anew, also where the cache is in
+// use and moved aside to be deleted at the restart.
+TEST(ApplyChanges, ARemovalWithdrawsTheEntriesBeforeTheCacheTheyName) {
+    for (bool inUse : {false, true}) {
+        SCOPED_TRACE(inUse ? "cache in use" : "cache free");
+        TempDir dir;
+        const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-ENTRY-REV}";
+        const TGroupProduct product(L"ENTRY", cache);
+        ASSERT_EQ(product.Install(), L"SUCCESS");
+        ASSERT_EQ(ProductEntryFault(L"ENTRY"), L"");
+        UniqueHandle held;
+        if (inUse) held.Reset(CreateFileW((folder + L"\\instance.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+        removalSteps.clear();
+        {
+            const TSeamGuard<TRegistrationStepObserver> observer(SetRegistrationStepObserver, LookAfterRemovalStep);
+            EXPECT_EQ(product.Remove(), L"SUCCESS");
+        }
+        EXPECT_EQ(removalSteps, (std::vector<std::wstring>{L"product entry withdrawn", L"product cache removed"}));
+        EXPECT_EQ(ProductEntryFault(L"ENTRY"), L"");
+        held.Reset();
+        RestartFor(dir.Path());
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
 #include "engine/core/Text.h"
+#include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/Shutdown.h"
+#include "engine/platform/SystemError.h"
 #include "engine/records/FolderTrust.h"
+#include "engine/records/NativeLog.h"
+#include "engine/records/RegistrationSteps.h"
 #include "engine/startup/SetupCommandLine.h"
 #include "interpreter/RunEnvironment.h"
 #include "tests/engine/SeamGuard.h"
@@ -15,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kf::test {
 namespace {
@@ -257,14 +263,131 @@ TEST_F(RestartCommands, EveryValueOfTheCommandLineIsSealedInTheEntry) {
     EXPECT_TRUE(opened);
 }
 
-TEST_F(RestartCommands, RefusedRestartFailsTheRun) {
+// What a resume entry names, as a kill at that moment would leave it: empty
+// while every entry of the product names a program that is there, in a
+// folder only the trusted may change; else what is wrong.
+std::wstring ResumeEntryFault() {
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        for (const wchar_t* key : {kRunKey, kRunOnceKey}) {
+            const std::optional<std::wstring> entry = ResumeEntry(root, key);
+            if (!entry) continue;
+            const std::wstring program = entry->substr(1, entry->find(L'"', 1) - 1);
+            if (!IsExistingFile(program)) return L"names a program that is gone: " + *entry;
+            if (CheckSourceFolder(ExtractFilePath(program)) != ERROR_SUCCESS)
+                return L"names a program in a folder others could change: " + *entry;
+        }
+    }
+    return {};
+}
+
+std::vector<std::wstring> stepsSeen;
+
+// After each step of the entry and what it names, the machine as a kill
+// there would leave it.
+void LookAfterStep(std::wstring_view step) {
+    const std::wstring fault = ResumeEntryFault();
+    stepsSeen.push_back(std::wstring(step) + (fault.empty() ? L"" : L": " + fault));
+}
+
+class TLookingShutdown : public ISystemShutdown {
+public:
+    bool Accept = true;
+    std::wstring FaultWhenAsked;
+    bool EndSession(UINT) override {
+        FaultWhenAsked = ResumeEntryFault();
+        if (!Accept) SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+        return Accept;
+    }
+};
+
+// An all-users "Reboot and Resume" from a folder others could change names
+// the setup's copy in the cache folder the run made. However the run ends
+// (its restart accepted after it ended well, after a rollback or a cancel;
+// its restart refused), and after every step in between, the entry names
+// that copy while it is there, in its own folder, or no entry stands: an
+// accepted restart keeps both, a refused one withdraws the entry and then
+// takes the copy with the folder the run made for nothing else.
+TEST_F(RestartCommands, AResumeEntryNamesItsCopyForAsLongAsTheEntryStands) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / L"theirs");
+    ASSERT_TRUE(SetAccessList(dir / L"theirs", kEveryoneMayWrite));
+    WriteBytes(dir / L"theirs\\setup.exe", "sfx");
+    runner_.Inputs.SfxValue = dir / L"theirs\\setup.exe";
+    const std::wstring cache = dir / L"cache\\";
+    const std::wstring copy = cache + kRevisionCode + L"\\" + ExtractFileName(ExecutablePath());
+    runner_.ScriptValues = [](CompiledScriptValues& values) {
+        values.ProductCode = kProductCode;
+        values.RevisionCode = kRevisionCode;
+        for (const wchar_t* line : {L"H1", L"NEWHEADER", L"missing.txt", L""}) values.PayloadHeaders.Add(line);
+        values.CommandHeaders.Add(L"H1");
+        values.CommandHeaders.Add(L"5");
+    };
+    const std::vector<TLine> rollback = {
+        {L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+        {L"Set Variable", {L"NATIVE_ERROR", L"IGNORE"}},
+        {L"Set Variable", {L"DATADIR", dir / L"data\\"}},
+        {L"Set Variable", {L"TARGETDIR", dir / L"app\\"}},
+        {L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
+        {L"Install Files", {L"*.*", L"", L"$TARGETDIR$", L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"", L"FALSE",
+                            L"FALSE", L"FALSE", L"FALSE"}},
+        {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}};
+    const std::vector<TLine> cancel = {{L"Set Variable", {L"ABORTONERROR", L"FALSE"}},
+                                       {L"Set Variable", {L"VRYN_IsCancelled", L"TRUE"}},
+                                       {L"Sleep", {L"1"}}};
+    const struct {
+        const char* end;
+        std::vector<TLine> before;
+        bool accept;
+        int exitCode;
+    } cases[] = {{"ends well", {}, true, 0},
+                 {"rolled back", rollback, true, 11},
+                 {"cancelled", cancel, true, 11},
+                 {"restart refused", {}, false, 11}};
+    TLookingShutdown shutdown;
+    SetSystemShutdown(&shutdown);
+    const TSeamGuard<TRegistrationStepObserver> observer(SetRegistrationStepObserver, LookAfterStep);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        DeleteResumeEntries();
+        stepsSeen.clear();
+        shutdown = TLookingShutdown();
+        shutdown.Accept = c.accept;
+        std::vector<TLine> lines = c.before;
+        for (const TLine& line : std::vector<TLine>{{L"Set Variable", {L"ALLUSERS", L"TRUE"}},
+                                                    {L"Set Variable", {L"OVERRIDECACHE", cache}},
+                                                    {L"Reboot and Resume", {}}})
+            lines.push_back(line);
+        EXPECT_EQ(runner_.RunLinesToTheEnd(lines).ExitCode, c.exitCode);
+        EXPECT_EQ(shutdown.FaultWhenAsked, L"");
+        EXPECT_EQ(ResumeEntryFault(), L"");
+        std::vector<std::wstring> expected = {L"resume program copied", L"resume entry written"};
+        if (!c.accept) expected.push_back(L"resume entry withdrawn");
+        EXPECT_EQ(stepsSeen, expected);
+        const std::optional<std::wstring> entry = ResumeEntry(HKEY_LOCAL_MACHINE, kRunOnceKey);
+        EXPECT_EQ(entry.has_value(), c.accept);
+        if (entry) {
+            EXPECT_TRUE(entry->starts_with(L"\"" + copy + L"\"")) << *entry;
+        }
+        EXPECT_EQ(IsExistingFile(copy), c.accept) << "a refused restart leaves no copy behind";
+        DeleteTree(cache + L"*.*");
+        PendingNativeLog().Clear();
+    }
+    SetSystemShutdown(&shutdown_);
+}
+
+// The message names Windows' reason, which the shutdown privilege's scope,
+// put back after the call, does not overwrite.
+TEST_F(RestartCommands, RefusedRestartFailsTheRunSayingWhy) {
     shutdown_.Accept = false;
     runner_.Host.Boxes.clear();
     TScriptRunResult result = RunRestart(L"Reboot and Resume", L"FALSE");
     EXPECT_NE(result.ExitCode, 0) << "never a success";
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
     ASSERT_EQ(runner_.Host.Boxes.size(), 1u);
-    EXPECT_NE(runner_.Host.Boxes[0].Text.find(L"Windows could not be restarted"), std::wstring::npos);
+    EXPECT_NE(runner_.Host.Boxes[0].Text.find(L"Windows could not be restarted: " +
+                                              SystemErrorText(ERROR_PRIVILEGE_NOT_HELD)),
+              std::wstring::npos)
+        << WideToUtf8(runner_.Host.Boxes[0].Text);
 }
 
 // A file type written before: the shell has heard of it, and the next

@@ -3,10 +3,12 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/SecretValues.h"
+#include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/records/StateFile.h"
 #include "interpreter/ScriptRun.h"
+#include "interpreter/ScriptRunStep.h"
 #include "tests/engine/TestFiles.h"
 
 #include <windows.h>
@@ -117,6 +119,20 @@ TScriptRunResult TScriptRunner::RunLines(const std::vector<TLine>& lines) {
     lists_ = BuildScript(lines);
     if (ScriptValues) ScriptValues(Engine().Script);
     return RunLists();
+}
+
+TScriptRunResult TScriptRunner::RunLinesToTheEnd(const std::vector<TLine>& lines) {
+    lists_ = BuildScript(lines);
+    if (ScriptValues) ScriptValues(Engine().Script);
+    parameters_ = {&lists_.ParameterStore};
+    TStartupValues& startup = Startup();
+    startup = TStartupValues();
+    startup.CommandLineTail = Inputs.CommandLineTail;
+    startup.SfxValue = Inputs.SfxValue;
+    startup.GpoValue = Inputs.GpoValue;
+    startup.TempDir = Inputs.TempDir;
+    TScriptRunStep().RunSetupScript(lists_, parameters_, SupportDir + L"setup.msi");
+    return {startup.ExitCode, startup.SingleInstanceHeld};
 }
 
 TScriptRunResult TScriptRunner::RunLists() {

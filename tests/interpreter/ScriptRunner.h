@@ -114,6 +114,10 @@ public:
     TScriptRunResult Run(const std::wstring& name);
     // Runs a script built in memory.
     TScriptRunResult RunLines(const std::vector<TLine>& lines);
+    // Runs it as the main block's script-run step does, the run's end
+    // included (what it keeps of the cache folders it made, its state file),
+    // with the Inputs as the start-up's values.
+    TScriptRunResult RunLinesToTheEnd(const std::vector<TLine>& lines);
     // Plug-in commands load and run their libraries for real (the engine's
     // own plug-in runner) instead of through Plugins.
     void UseRealPlugins();
