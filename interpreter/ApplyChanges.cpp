@@ -186,21 +186,29 @@ bool KeepsOwnRecord(bool ownRecordReplayed) {
 
 // The uninstall entry and the IdentCache record name the cached setup: they
 // go before it does, so that at no moment do they name a folder that
-// another account could make anew. What the cache holds is found while the
-// product is still registered. False when a record to keep could not be
-// written back.
-bool WithdrawProduct(bool ownRecordReplayed) {
+// another account could make anew; an entry that stays keeps the cache.
+// What the cache holds is found while the product is still registered.
+// False (LASTERROR says why) when an entry stays or a record to keep could
+// not be written back.
+bool WithdrawProduct(TScriptRun& run, bool ownRecordReplayed) {
     const bool keepsCache = KeepsCacheData();
     const std::wstring folder = InstalledCacheFolder();
     const bool keepsLogs = !keepsCache && KeepsOwnRecord(ownRecordReplayed);
     if (keepsLogs) LoadNativeLogs();
     RemoveSwidTags();
-    UnregisterProduct();
+    if (!UnregisterProduct()) {
+        SetLastErrorText(run, L"The uninstall entry could not be withdrawn: the cached setup it names stays");
+        return false;
+    }
     RegistrationStepDone(L"product entry withdrawn");
     if (keepsCache) return true;
     RemoveProductCache(folder);
     RegistrationStepDone(L"product cache removed");
-    return !keepsLogs || SaveNativeLogs();
+    if (!keepsLogs || SaveNativeLogs()) return true;
+    // The product is gone, but what its record names stays with no record
+    // left to undo it: no success.
+    SetLastErrorText(run, L"The undo record of what the removal leaves was not kept");
+    return false;
 }
 
 // A removal whose package did not run while Windows Installer does not
@@ -243,13 +251,7 @@ TOutcome Remove(TScriptRun& run) {
         ownRecordReplayed = DropRemovedRecordSets(sets);
     }
     Startup().ProductRemoved = true;
-    const bool recordKept = WithdrawProduct(ownRecordReplayed);
-    // The product is gone, but what its record names stays with no record
-    // left to undo it: no success.
-    if (!recordKept) {
-        SetScriptVariable(L"LASTERROR", L"The undo record of what the removal leaves was not kept", ActionContext(run));
-        return TOutcome::Failure;
-    }
+    if (!WithdrawProduct(run, ownRecordReplayed)) return TOutcome::Failure;
     return applied == TOutcome::Reboot ? applied : Completed();
 }
 

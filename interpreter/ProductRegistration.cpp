@@ -83,19 +83,19 @@ void WriteIdentCache(const std::wstring& cacheFolder) {
     SetNumber(path, L"VersionMinor", minor);
 }
 
-// A key that cannot be deleted stays: the removal of the product goes on.
-// One that names another build's cache folder is that build's (a newer one
-// with a product code of its own registered the title over this one's, or
-// one with this product code lives on beside it): it stays too.
-void DeleteOwnKey(const std::wstring& path, const std::wstring& named, const std::wstring& cacheFolder) {
+// A key that names another build's cache folder is that build's (a newer
+// one with a product code of its own registered the title over this one's,
+// or one with this product code lives on beside it): it stays. False when
+// a key of this build's stays, which cannot be deleted.
+bool DeleteOwnKey(const std::wstring& path, const std::wstring& named, const std::wstring& cacheFolder) {
     const HKEY root = ProductRegistrationRoot();
-    if (!OpenKeyForRead(root, path)) return;
+    if (!OpenKeyForRead(root, path)) return true;
     if (named.empty() || !SameText(IncludeTrailingBackslash(named), cacheFolder)) {
         AppendLogLine(L"<ProductRegistration> " + path + L" kept, it names another build's cache folder: \"" + named +
                       L"\"");
-        return;
+        return true;
     }
-    DeleteRegistryKeyTree(root, path);
+    return DeleteRegistryKeyTree(root, path) || !OpenKeyForRead(root, path);
 }
 
 std::wstring IdentCacheFolder() {
@@ -117,11 +117,14 @@ void RegisterProduct(const std::wstring& cacheFolder) {
         AppendLogLine(L"<ProductRegistration> no identification entry: the product code is no key name");
 }
 
-void UnregisterProduct() {
+bool UnregisterProduct() {
     const std::wstring cacheFolder = ProductCacheFolderIn(IsAllUsersProduct());
     const std::wstring entryFolder = ExtractFilePath(UninstallProgramUnder(ProductRegistrationRoot()));
-    if (IsOwnKeyName(UninstallKeyName())) DeleteOwnKey(UninstallKeyPath(), entryFolder, cacheFolder);
-    if (IsOwnKeyName(Engine().Script.ProductCode)) DeleteOwnKey(IdentCacheKeyPath(), IdentCacheFolder(), cacheFolder);
+    bool gone = true;
+    if (IsOwnKeyName(UninstallKeyName())) gone = DeleteOwnKey(UninstallKeyPath(), entryFolder, cacheFolder);
+    if (IsOwnKeyName(Engine().Script.ProductCode))
+        gone = DeleteOwnKey(IdentCacheKeyPath(), IdentCacheFolder(), cacheFolder) && gone;
+    return gone;
 }
 
 void WriteInstanceFile(const std::wstring& cacheFolder) {

@@ -18,8 +18,9 @@ inline constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\Curre
 void RegisterProduct(const std::wstring& cacheFolder);
 // Deletes both keys where they name the product cache folder of this build
 // (ProductCacheFolderIn for "ALLUSERS"): a key of the same name that names
-// another build's folder stays. A key already gone is no error.
-void UnregisterProduct();
+// another build's folder stays. A key already gone is no error. False when
+// a key of this build's could not be deleted.
+bool UnregisterProduct();
 
 // "instance.dat" in CacheFolder: product code, revision code, "TITLE".
 void WriteInstanceFile(const std::wstring& cacheFolder);

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <utility>
@@ -549,12 +551,13 @@ TEST(ApplyChanges, ARemovalWithLoggingOffLeavesNoRecordToReplayAgain) {
 std::wstring ProductEntryFault(const std::wstring& name) {
     const std::wstring uninstall = std::wstring(kUninstallKey) + L"KF " + name + L" Test";
     const std::wstring ident = std::wstring(kIdentCacheKey) + L"{KF-" + name + L"-TEST}";
-    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    for (REGSAM view : {REGSAM(0), REGSAM(KEY_WOW64_32KEY)}) {
         if (const auto command = ReadRegistryText(HKEY_LOCAL_MACHINE, uninstall, L"UninstallString", view)) {
             const std::wstring program = command->substr(1, command->find(L'"', 1) - 1);
             if (!IsExistingFile(program)) return L"the uninstall entry names a program that is gone: " + *command;
         }
-        if (const auto folder = ReadRegistryText(HKEY_LOCAL_MACHINE, ident, L"", view); folder && !IsExistingFolder(*folder))
+        const auto folder = ReadRegistryText(HKEY_LOCAL_MACHINE, ident, L"", view);
+        if (folder && !IsExistingFolder(*folder))
             return L"the IdentCache record names a folder that is gone: " + *folder;
     }
     return {};
@@ -567,30 +570,58 @@ void LookAfterRemovalStep(std::wstring_view step) {
     removalSteps.push_back(std::wstring(step) + (fault.empty() ? L"" : L": " + fault));
 }
 
+// Sets the access list of the product's uninstall key; true when set.
+bool SetUninstallKeyList(const std::wstring& name, const wchar_t* sddl) {
+    const std::wstring path = std::wstring(kUninstallKey) + L"KF " + name + L" Test";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS)
+        return false;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    bool set = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr) &&
+               RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+    LocalFree(descriptor);
+    RegCloseKey(key);
+    return set;
+}
+
 // The uninstall entry and the IdentCache record name the cached setup and
 // its folder: a removal withdraws them before the cache goes, so that a
 // kill after any step (the test looks after each) leaves no entry naming a
 // folder that another account could make anew, also where the cache is in
-// use and moved aside to be deleted at the restart.
+// use and moved aside to be deleted at the restart. An entry that cannot be
+// withdrawn keeps the cache it names, and the removal answers ERROR.
 TEST(ApplyChanges, ARemovalWithdrawsTheEntriesBeforeTheCacheTheyName) {
-    for (bool inUse : {false, true}) {
-        SCOPED_TRACE(inUse ? "cache in use" : "cache free");
+    enum class TCase { Free, InUse, EntryStays };
+    for (TCase c : {TCase::Free, TCase::InUse, TCase::EntryStays}) {
+        SCOPED_TRACE(static_cast<int>(c));
         TempDir dir;
         const std::wstring cache = dir / L"cache\\", folder = cache + L"{KF-ENTRY-REV}";
         const TGroupProduct product(L"ENTRY", cache);
         ASSERT_EQ(product.Install(), L"SUCCESS");
+        ASSERT_TRUE(IsExistingFile(folder + L"\\instance.dat"));
+        ASSERT_TRUE(
+            ReadRegistryText(HKEY_LOCAL_MACHINE, std::wstring(kUninstallKey) + L"KF ENTRY Test", L"DisplayName"));
         ASSERT_EQ(ProductEntryFault(L"ENTRY"), L"");
         UniqueHandle held;
-        if (inUse) held.Reset(CreateFileW((folder + L"\\instance.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
+        if (c == TCase::InUse)
+            held.Reset(CreateFileW((folder + L"\\instance.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+        if (c == TCase::EntryStays) ASSERT_TRUE(SetUninstallKeyList(L"ENTRY", L"D:(D;;SD;;;WD)(A;;KA;;;WD)"));
         removalSteps.clear();
         {
             const TSeamGuard<TRegistrationStepObserver> observer(SetRegistrationStepObserver, LookAfterRemovalStep);
-            EXPECT_EQ(product.Remove(), L"SUCCESS");
+            EXPECT_EQ(product.Remove(), c == TCase::EntryStays ? L"ERROR" : L"SUCCESS");
         }
-        EXPECT_EQ(removalSteps, (std::vector<std::wstring>{L"product entry withdrawn", L"product cache removed"}));
         EXPECT_EQ(ProductEntryFault(L"ENTRY"), L"");
         held.Reset();
+        if (c == TCase::EntryStays) {
+            EXPECT_EQ(removalSteps, std::vector<std::wstring>{});
+            EXPECT_TRUE(IsExistingFile(folder + L"\\instance.dat")) << "the cache the entry names stays";
+            ASSERT_TRUE(SetUninstallKeyList(L"ENTRY", L"D:(A;;KA;;;WD)"));
+            EXPECT_EQ(product.Remove(), L"SUCCESS") << "run again, the removal ends";
+        } else {
+            EXPECT_EQ(removalSteps, (std::vector<std::wstring>{L"product entry withdrawn", L"product cache removed"}));
+        }
         RestartFor(dir.Path());
     }
 }
