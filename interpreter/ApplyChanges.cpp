@@ -217,13 +217,12 @@ bool WithdrawProduct(TScriptRun& run, bool ownRecordReplayed) {
 // ERROR; what is left of this build names a product that is gone, and a
 // removal that fails for ever would keep it for ever: the cache folder, the
 // uninstall entry and the Ident.Cache record go, each only where it is this
-// build's. A cancel takes nothing.
-void ForgetRemovedProduct(int code) {
+// build's, the entries first. A cancel takes nothing.
+void ForgetRemovedProduct(TScriptRun& run, int code) {
     constexpr int kProductUnknown = -1;
     if (code != kMsiRunFailed || QueryMsiProductState(Engine().Script.ProductCode) != kProductUnknown) return;
-    if (!KeepsCacheData()) ClearProductCache(false);
     Startup().ProductRemoved = true;
-    UnregisterProduct();
+    WithdrawProduct(run, false);
 }
 
 // The undo record of an uninstall that did not finish stays in the cache,
@@ -236,7 +235,7 @@ TOutcome Remove(TScriptRun& run) {
         const int code = RunSetupPackage(run, false, Engine().SupportDir, error);
         applied = TakeRunResult(run, code, error);
         if (applied == TOutcome::Failure) {
-            ForgetRemovedProduct(code);
+            ForgetRemovedProduct(run, code);
             return applied;
         }
     } else {
