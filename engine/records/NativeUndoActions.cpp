@@ -573,7 +573,8 @@ void RemoveIniEntry(TUndoStep& step) {
             return step.Progress(file);
         const std::wstring nowObject = file + L": [" + section + L"] " + key + L"=" + now;
         if (whereNoneWas) {
-            if (ChangedSinceWritten(step, now, step.Field(5), nowObject)) return;
+            // The file keeps the value as written; a reading trims its blanks.
+            if (ChangedSinceWritten(step, now, Trim(step.Field(5)), nowObject)) return;
         } else {
             // Taken out by a replay that was stopped.
             if (step.ChangeMade(TUndoStep::ValueState(now))) return step.Progress(nowObject);

@@ -400,6 +400,22 @@ TEST_F(ConfigCommandsTest, AnUpgradeKeepsAValueTheUserChangedAfterItWasWrittenWh
     EXPECT_TRUE(runner.TraceHas(L"Changed since the install wrote it where none was, kept: KF_USER=C:\\MyJava"));
 }
 
+// A value written where none was with blanks at its ends is still the one
+// the install wrote: the file keeps the blanks, a reading drops them, and
+// the removal takes the value out, where it kept it as the user's.
+TEST_F(ConfigCommandsTest, TheRemovalTakesOutAValueWrittenWhereNoneWasWithBlanksAtItsEnds) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    runner.RunLines(RecordedLines({
+        {L"Edit INI File", {dir.Path(), L"app.ini", L"1", L"Main", L"Theme", L" Blue "}},
+        {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
+    }));
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    EXPECT_EQ(ReadIniSection(ini, L"Main"), std::vector<std::wstring>{L"name=old"});
+}
+
 // An item appended or prepended to another program's multi-string is all
 // that the removal takes out again: the program's items stay as they were.
 // Appended to an empty multi-string, an item is its one item; a value the
