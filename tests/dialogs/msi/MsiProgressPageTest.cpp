@@ -76,6 +76,7 @@ private:
 
 class MsiProgressPage : public PageTest {
 protected:
+    std::wstring previousSupport;
     void SetUp() override {
         PageTest::SetUp();
         Engine().Script.ProductCode = kProduct;
@@ -94,8 +95,12 @@ protected:
         request.DataDir = folder / L"setup\\data\\";
         request.Variables = ToCommaText({L"TITLE", L"Kite"});
         request.PageWindow = page->Handle();
+        // The run hands the installer its property file in its support folder.
+        CreateDirectoryW((folder / L"support").c_str(), nullptr);
+        previousSupport = std::exchange(Engine().SupportDir, (folder / L"support") + L"\\");
     }
     void TearDown() override {
+        Engine().SupportDir = previousSupport;
         HideDialogPage(L"temp");
         GlobalVariables().SetItem(L"VRYN_IsCancelled", L"FALSE");
         GlobalVariables().SetItem(L"VRYN_thCancelled", L"FALSE");
