@@ -33,7 +33,8 @@ extern "C" __declspec(dllexport) int32_t __stdcall RunTimeDownloadW(HWND, const 
     Append(std::wstring(target) + L".calls", address + L" " + std::to_wstring(resume) + L" " + extra + L"\n");
     if (address.find(L"plugin-crash") != std::wstring::npos) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
     if (address.find(L"plugin-endless") != std::wstring::npos) {
-        while (progress(10, L"redirected again")) Sleep(20);
+        // Yields rather than waits: the test waits for the limit, not for time.
+        while (progress(10, L"redirected again")) SwitchToThread();
         return 2;
     }
     if (address.find(L"plugin-ok") == std::wstring::npos) return 1;
