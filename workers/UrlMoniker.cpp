@@ -443,19 +443,23 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
     } else {
         body = !FilePath.empty() ? FilePath : Trim(DestinationFolder) + L"\\" + LastUrlName(address);
         result = toFile(nullptr, address.c_str(), body.c_str(), 0, callback);
+    }
+    DropBinding();  // a binding ended without its stop notification is gone all the same
+    std::exception_ptr raised = callback->Raised;
+    const bool tooManyRedirects = callback->TooManyRedirects;
+    const int64_t announced = callback->AnnouncedLength;
+    // Looked at while the moniker's cache file still holds its room: on the
+    // disk it shares with the file, the room it leaves would hide a full one.
+    const std::wstring refused =
+        result == S_OK ? NoDocument(IsHttp(address), callback->ResponseCode, announced, body)
+                       : L"";
+    if (!intoCache) {
         callback->Addresses.insert(callback->Addresses.begin(), address);
         ForgetCachedAddresses(callback->Addresses);
         // A binding stopped before its end leaves its cache file with no
         // entry that names it (Wine's): the file goes by its own name.
         RemoveHeldCacheFiles(false);
     }
-    DropBinding();  // a binding ended without its stop notification is gone all the same
-    std::exception_ptr raised = callback->Raised;
-    const bool tooManyRedirects = callback->TooManyRedirects;
-    const int64_t announced = callback->AnnouncedLength;
-    const std::wstring refused =
-        result == S_OK ? NoDocument(IsHttp(address), callback->ResponseCode, announced, body)
-                       : L"";
     callback->Release();
     if (result == E_OUTOFMEMORY) throw EOSError(static_cast<unsigned long>(result));
     if (raised && result != E_FAIL) std::rethrow_exception(raised);

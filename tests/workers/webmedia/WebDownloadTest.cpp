@@ -713,15 +713,20 @@ void WriteUntilTheDiskIsFull(TStream& file, const void* data, size_t count) {
     file.Write(data, count);
 }
 
-// What Wine's moniker does when the disk fills: it copies the body into the
-// file up to the disk's end, drops the error and reports success.
-HRESULT WINAPI CopyUntilTheDiskIsFull(IUnknown*, const wchar_t*, const wchar_t* file, DWORD,
-                                      IBindStatusCallback* callback) {
+// A fake moniker's answer: a 200 of 3000500 bytes.
+void AnswerWithTheDocumentsLength(IBindStatusCallback* callback) {
     IHttpNegotiate* negotiate = nullptr;
     if (SUCCEEDED(callback->QueryInterface(IID_IHttpNegotiate, reinterpret_cast<void**>(&negotiate)))) {
         negotiate->OnResponse(200, L"HTTP/1.1 200 OK\r\nContent-Length: 3000500\r\n\r\n", nullptr, nullptr);
         negotiate->Release();
     }
+}
+
+// What Wine's moniker does when the disk fills: it copies the body into the
+// file up to the disk's end, drops the error and reports success.
+HRESULT WINAPI CopyUntilTheDiskIsFull(IUnknown*, const wchar_t*, const wchar_t* file, DWORD,
+                                      IBindStatusCallback* callback) {
+    AnswerWithTheDocumentsLength(callback);
     WriteBytes(file, std::string(2 << 20, 'b'));
     return S_OK;
 }
@@ -747,6 +752,45 @@ TEST_F(WebDownload, AFileThatCannotBeWrittenIsNamedAsSuch) {
     EXPECT_EQ(LastDownloadFailure(), L"the body ended after 2097152 of 3000500 bytes");
     EXPECT_EQ(GetFileSize64(target), 2u << 20);
     SetUrlDownloadToFileCall(nullptr);
+}
+
+// One disk for the moniker's cache file and the document's file, as C:
+// is for both: the cache file took what room there was, and the disk has
+// room again only once it goes.
+std::wstring sharedDiskCacheFile;
+
+void WriteWhileTheCacheFileFillsTheDisk(TStream& file, const void* data, size_t count) {
+    if (IsExistingFile(sharedDiskCacheFile)) throw EOSError(ERROR_DISK_FULL);
+    file.Write(data, count);
+}
+
+// What a moniker that downloads through its cache file does when the disk
+// fills (Windows' and Wine's): the body stops at the disk's end in the
+// cache file, the file gets what the disk still took, and the error is
+// dropped.
+HRESULT WINAPI FillTheDiskThroughTheCacheFile(IUnknown*, const wchar_t*, const wchar_t* file, DWORD,
+                                              IBindStatusCallback* callback) {
+    AnswerWithTheDocumentsLength(callback);
+    callback->OnProgress(0, 3000500, BINDSTATUS_CACHEFILENAMEAVAILABLE, sharedDiskCacheFile.c_str());
+    WriteBytes(sharedDiskCacheFile, std::string(2 << 20, 'b'));
+    WriteBytes(file, std::string(1 << 20, 'b'));
+    return S_OK;
+}
+
+// A full disk that the moniker's cache file shares with the document's
+// file is named, where the look at the file came after the cache file
+// went and found room: the trace said the server cut the body.
+TEST_F(WebDownload, AFullDiskTheMonikersCacheFileSharesIsNamed) {
+    sharedDiskCacheFile = work / L"block[1].7zip";
+    UseMonikerDownload = true;
+    const TDownloadWrite saved = SetDownloadWrite(WriteWhileTheCacheFileFillsTheDisk);
+    SetUrlDownloadToFileCall(FillTheDiskThroughTheCacheFile);
+    EXPECT_FALSE(Download(L"range/3000500", false));
+    EXPECT_EQ(LastDownloadFailure(),
+              L"the file " + target + L" cannot be written (" + SystemErrorText(ERROR_DISK_FULL) + L")");
+    EXPECT_FALSE(IsExistingFile(sharedDiskCacheFile));
+    SetUrlDownloadToFileCall(nullptr);
+    SetDownloadWrite(saved);
 }
 
 // The files of the user's Internet cache whose names begin with Name.
