@@ -485,10 +485,13 @@ void RemoveOdbcDsnEntry(TUndoStep& step) {
     if (step.Admin().RemoveDataSource(request, step.Field(1), attributes)) DetailLine(name, false);
 }
 
-std::wstring ReadStoredText(HKEY root, const std::wstring& key, const std::wstring& value) {
+// A variable's text and, where it is one, its type now (a string or an
+// expandable string).
+std::wstring ReadStoredText(HKEY root, const std::wstring& key, const std::wstring& value, DWORD& type) {
     std::wstring text;
     DWORD error = 0;
-    if (!RegistryReadString(root, key, value, text, error)) RegistryReadExpandString(root, key, value, text, error);
+    if (RegistryReadString(root, key, value, text, error)) type = REG_SZ;
+    else if (RegistryReadExpandString(root, key, value, text, error)) type = REG_EXPAND_SZ;
     return text;
 }
 
@@ -525,7 +528,7 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
     if (!target.Root) return;
     const bool whereNoneWas = createdWhole && step.Field(6) == kWrittenWhereNoneWas;
     if (whereNoneWas && target.ValueExists(key, name)) {
-        const std::wstring now = ReadStoredText(target.Root, key, name);
+        const std::wstring now = ReadStoredText(target.Root, key, name, type);
         if (ChangedSinceWritten(step, now, added, name + L"=" + now)) return;
     }
     const bool restore = createdWhole && step.Rollback && !step.Field(6).empty() && !whereNoneWas;
@@ -533,7 +536,9 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
         type = step.Field(6) == L"2" ? REG_EXPAND_SZ : REG_SZ;
         newValue = step.Field(7);
     } else if (!createdWhole) {
-        std::wstring stored = ReadStoredText(target.Root, key, name);
+        // Written back as the type it has now: another program may have
+        // made it an expandable string for an entry of its own since.
+        std::wstring stored = ReadStoredText(target.Root, key, name, type);
         const size_t at = AddedEnvironmentText(step, stored, added);
         // Taken out by a replay that was stopped: another copy of the text
         // is another program's.

@@ -289,6 +289,47 @@ TEST_F(ConfigCommandsTest, TheRemovalTakesOutOfAListVariableOnlyTheTextItAdded) 
     EXPECT_NE(machine.find("KF_MACHINE    REG_EXPAND_SZ    %SystemRoot%\\kf\n"), std::string::npos) << machine;
 }
 
+// The removal takes its text out of a list variable and leaves the type the
+// variable has now: another program that added an entry naming another
+// variable made it an expandable string, which a plain string written back
+// would leave unexpanded; one the user made a plain string stays so.
+TEST_F(ConfigCommandsTest, TheRemovalKeepsTheTypeTheVariableHasNow) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    using Stored = std::pair<DWORD, std::wstring>;
+    const struct {
+        const wchar_t* Name;
+        DWORD Before;
+        Stored Later, After;
+    } cases[] = {
+        {L"KF_MADE_EXPANDABLE", REG_SZ, {REG_EXPAND_SZ, std::wstring(L"X;C:\\A;%SystemRoot%\\other\0", 26)},
+         {REG_EXPAND_SZ, std::wstring(L"X;%SystemRoot%\\other\0", 21)}},
+        {L"KF_MADE_PLAIN", REG_EXPAND_SZ, {REG_SZ, std::wstring(L"X;C:\\A;C:\\Other\0", 16)},
+         {REG_SZ, std::wstring(L"X;C:\\Other\0", 11)}},
+    };
+    DWORD error = 0;
+    std::vector<TLine> lines;
+    for (const auto& c : cases) {
+        if (c.Before == REG_SZ) RegistryWriteString(HKEY_CURRENT_USER, L"Environment", c.Name, L"X", error);
+        else RegistryWriteExpandString(HKEY_CURRENT_USER, L"Environment", c.Name, L"X", error);
+        lines.push_back({L"Set Environment", {c.Name, L";C:\\A", L"0", L"1", L"TRUE", L"FALSE"}});
+    }
+    lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}});
+    runner.RunLines(RecordedLines(lines));
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    for (const auto& c : cases)
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Environment", c.Name, c.Later.first, c.Later.second.c_str(),
+                        DWORD(c.Later.second.size() * sizeof(wchar_t)));
+
+    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    EXPECT_EQ(NativeResult, 1);
+    for (const auto& c : cases) {
+        EXPECT_EQ(StoredValue(L"Environment", c.Name), c.After) << c.Name;
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Environment", c.Name);
+    }
+}
+
 // Text an install added to a value others share that no longer stands
 // there whole (the user took it out, or changed it into a longer entry) is
 // not there to take out: the removal leaves each value as the user left
