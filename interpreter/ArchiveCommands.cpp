@@ -1,6 +1,7 @@
 // The archive commands: extraction, test, compression and deletion run on
 // their workers while the wizard stays alive; a listing runs here on the
 // main thread. Failures of the library never raise: they become the result.
+#include "engine/core/EngineError.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
@@ -101,12 +102,21 @@ void ReadCompressionChoices(const TScriptRun& run) {
         if (ParamFlag(run, parameter)) DirectCompressInputs.Update = update;
 }
 
+// No file to compress (an unset variable) would have the library take
+// every file of the process's current folder, for a deployment tool often
+// the system folder.
+void RequireIncludes(const std::wstring& includes) {
+    if (SplitArchiveItems(includes).empty())
+        throw EEngineError(L"\"Compress 7Zip Archive\": no file to compress is given (an unset variable?)");
+}
+
 void Compress7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectCompressInputs.Window = run.ModelessPageWindow;
     DirectCompressInputs.Archive = ParamFullPath(run, 1, L"file");
     DirectCompressInputs.Password = ParamText(run, 2);
     DirectCompressInputs.IncludeText = ParamPath(run, 3);
+    RequireIncludes(DirectCompressInputs.IncludeText);
     DirectCompressInputs.ExcludeText = ParamPath(run, 4);
     ReadCompressionChoices(run);
     DirectCompressInputs.Switches = ParamText(run, 6);
@@ -119,7 +129,7 @@ void Compress7ZipArchive(TScriptRun& run) {
 void Delete7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectDeleteInputs.Window = run.ModelessPageWindow;
-    DirectDeleteInputs.Archive = ParamPath(run, 1);
+    DirectDeleteInputs.Archive = ParamFullPath(run, 1, L"file");
     DirectDeleteInputs.Password = ParamText(run, 2);
     DirectDeleteInputs.MembersText = ParamPath(run, 3);
     if (!WaitForArchiveWorker(run, DirectDeleteWorker, WorkerWatchdogs().teemTimer,

@@ -69,7 +69,9 @@ void SetFileAttributesCommand(TScriptRun& run) {
     DWORD attributes = 0;
     for (int n = 2; n <= 5; ++n)
         if (ParamFlag(run, n)) attributes |= kFlags[n - 2];
-    SetFileAttributesW(ParamPathOnce(run, 1).c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+    const std::wstring path = ParamPathOnce(run, 1);
+    RequireFullPath(run, path, L"file");
+    SetFileAttributesW(path.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
 }
 
 // Parameters 4 to 9 choose none, LZNT1, XPRESS 4K, 8K, 16K or LZX; with
@@ -78,6 +80,7 @@ void SetFileCompression(TScriptRun& run) {
     TRedirectionOffFrame frame;
     constexpr uint16_t kModes[] = {0, 2, 3, 4, 5, 6};
     CompressPath = ParamPathOnce(run, 1);
+    RequireFullPath(run, CompressPath, L"file");
     for (int n = 4; n <= 9; ++n) {
         if (!ParamFlag(run, n)) continue;
         CompressMode = kModes[n - 4];

@@ -182,6 +182,7 @@ bool WriteAtOffset(HANDLE file, LARGE_INTEGER position, const std::wstring& text
 void WriteToBinaryFile(TScriptRun& run) {
     TRedirectionOffFrame frame;
     const std::wstring path = ParamPathOnce(run, 1);
+    RequireFullPath(run, path, L"file");
     std::wstring text = ParamText(run, 2);
     LARGE_INTEGER position{};
     position.QuadPart = ParamNumber(run, 3);

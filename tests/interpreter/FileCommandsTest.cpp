@@ -47,10 +47,10 @@ TEST(FileCommands, ReadFromTextFileLineByLine) {
     EXPECT_TRUE(ScriptRun().ReadText.Name.empty());
 }
 
-// A file or folder a command writes that is no full path (a misspelt
-// variable stays as written, an unset one is empty) is a runtime error of
-// its line: nothing is written where the setup happens to stand, and no
-// later line runs.
+// A file or folder a command writes or changes, or a file it compresses,
+// that is no full path (a misspelt variable stays as written, an unset one
+// is empty) is a runtime error of its line: nothing is written where the
+// setup happens to stand, and no later line runs.
 TEST(FileCommands, AWrittenPathThatIsNotFullIsARuntimeErrorOfItsLine) {
     TempDir elsewhere;
     const std::wstring renamed = elsewhere / L"nf.txt";
@@ -78,6 +78,19 @@ TEST(FileCommands, AWrittenPathThatIsNotFullIsARuntimeErrorOfItsLine) {
         {[&](const std::wstring& path) { return TLine{L"Rename File/Folder", {renamed, path}}; }, L"the target"},
         {[&](const std::wstring& path) { return TLine{L"Rename File/Folder", {path, renamed}}; }, L"the source"},
         {[](const std::wstring& path) { return TLine{L"Save Feature Selections", {path}}; }, L"the file"},
+        {[](const std::wstring& path) { return TLine{L"Write to Binary File", {path, L"XYZ", L"0", L"FALSE"}}; },
+         L"the file"},
+        {[](const std::wstring& path) { return TLine{L"Delete 7Zip Archive", {path, L"", L"*", L"RESULT"}}; },
+         L"the file"},
+        {[](const std::wstring& path) {
+             return TLine{L"Set File Attributes", {path, L"TRUE", L"FALSE", L"FALSE", L"FALSE"}};
+         },
+         L"the file"},
+        {[](const std::wstring& path) {
+             return TLine{L"Set File Compression",
+                          {path, L"", L"", L"FALSE", L"TRUE", L"FALSE", L"FALSE", L"FALSE", L"FALSE"}};
+         },
+         L"the file"},
     };
     TempDir start;
     wchar_t current[MAX_PATH];
@@ -102,6 +115,17 @@ TEST(FileCommands, AWrittenPathThatIsNotFullIsARuntimeErrorOfItsLine) {
             EXPECT_TRUE(std::filesystem::is_empty(start / L"")) << "nothing where the setup stands";
         }
     }
+    // No file to compress: the library would take those of the current folder.
+    WriteBytes(start / L"here.txt", "here");
+    TScriptRunner compress;
+    EXPECT_EQ(compress
+                  .RunLines({{L"Set Variable", {L"KFEMPTY", L""}},
+                             {L"Compress 7Zip Archive", {elsewhere / L"made.7z", L"", L"$KFEMPTY$", L"", L"0", L"",
+                                                         L"FALSE", L"FALSE", L"FALSE", L"RESULT"}}})
+                  .ExitCode,
+              11);
+    EXPECT_TRUE(compress.TraceHas(L"\"Compress 7Zip Archive\": no file to compress is given"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / L"made.7z"));
     SetSilent(false);
     SetCurrentDirectoryW(current);
     EXPECT_EQ(ReadBytes(renamed), "stays");
