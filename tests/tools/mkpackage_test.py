@@ -244,6 +244,20 @@ class MkpackageTest(unittest.TestCase):
         self.assemble()
         self.assertEqual(self.read("out/data/outside/deep/x.txt"), b"kept")
 
+    def test_a_file_the_script_includes_from_the_package_folder_is_refused_before_anything_is_touched(self):
+        self.write("src/setup.kfs", "[script]\nSet Variable: A | 1\n")
+        self.write("src/data/Demo/small.txt", "small")
+        self.assemble()
+        self.write("out/data/lines.kfs", "Set Variable: B | 2\n")
+        self.write("src/setup.kfs", "[script]\ninclude ../out/data/lines.kfs\n")
+        out = os.path.join(self.root, "out")
+        before = self.tree("out")
+        with contextlib.redirect_stderr(io.StringIO()) as errors:
+            args = [self.source(""), out, "--stub", self.stub, "--library", self.library]
+            self.assertEqual(mkpackage.main(args), 1)
+        self.assertIn("lies in the package folder %s" % out, errors.getvalue())
+        self.assertEqual(self.tree("out"), before)
+
     def test_a_data_link_a_copy_cannot_follow_fails_the_build_and_leaves_the_last_package(self):
         self.write("src/setup.kfs", "[script]\nSet Variable: A | 1\n")
         self.write("src/data/Demo/small.txt", "small")
