@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kf::trees {
 
@@ -88,13 +89,27 @@ inline void DeleteTree(const std::wstring& root)
     RemoveDirectoryW(root.c_str());
 }
 
-// An empty folder Name below the test program's built fixtures folder.
+// The scratch folders this process made, deleted when it ends so that the
+// build folder does not fill with one set per run.
+struct ScratchFolders {
+    std::vector<std::wstring> Made;
+    ~ScratchFolders()
+    {
+        for (auto it = Made.rbegin(); it != Made.rend(); ++it)
+            DeleteTree(*it);
+    }
+};
+
+// An empty folder Name below the test program's built fixtures folder, one
+// of this process's own: two runs of a program at once share that folder.
 inline std::wstring ScratchFolder(const std::wstring& fixtures, const std::wstring& name)
 {
+    static ScratchFolders folders;
     CreateDirectoryW(fixtures.c_str(), nullptr);
-    const std::wstring folder = fixtures + L"\\" + name;
+    const std::wstring folder = fixtures + L"\\" + name + L"." + std::to_wstring(GetCurrentProcessId());
     DeleteTree(folder);
     CreateDirectoryW(folder.c_str(), nullptr);
+    folders.Made.push_back(folder);
     return folder;
 }
 
