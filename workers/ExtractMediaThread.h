@@ -42,6 +42,8 @@ extern TExtractMediaOutcome ExtractMediaOutcome;
 class TExtractMedia : public TWorkerThread {
 public:
     TExtractMedia();
+    // The staging folder the extraction made, empty if it made none.
+    const std::wstring& StagingFolder() const { return staging_; }
 
 protected:
     void Execute() override;

@@ -432,9 +432,10 @@ TEST_F(SecretForms, ASecretEnteredEachWayShowsInNoFileMessageOrErrorText) {
                 for (const std::string& form : StoredForms(hidden))
                     EXPECT_EQ(file.Bytes.find(form), std::string::npos) << way.Way << ": " << hidden << " in " << file.Name;
                 if (file.Bytes.find("\xef\xb7\x90") != std::string::npos ||
-                    file.Bytes.find(Utf16Bytes(std::wstring(1, kRecordLineMark))) != std::string::npos)
+                    file.Bytes.find(Utf16Bytes(std::wstring(1, kRecordLineMark))) != std::string::npos) {
                     EXPECT_EQ(DecodedLines(file.Bytes).find(Lowercase(Utf16Bytes(hidden))), std::string::npos)
                         << way.Way << ": " << hidden << " escaped in " << file.Name;
+                }
             }
             for (const std::wstring& text : shown)
                 EXPECT_EQ(FindText(text, hidden), std::wstring::npos) << way.Way << ": " << hidden << " shown in " << text;

@@ -31,6 +31,9 @@ public:
     // The simulated applet: answers by deleting its key, after noting what it read.
     bool AppletAnswers = true;
     std::vector<std::wstring> AppletRead;
+    // The applet copy the control panel runs, which the real applet knows as
+    // its own file; other programs' copies may lie beside it.
+    std::wstring AppletCopy;
 
     TWindowsVersion Version() override { return Running; }
     std::vector<std::wstring> Verbs(const std::wstring& shortcut) override { return ItemVerbs[shortcut]; }
@@ -58,12 +61,8 @@ public:
 private:
     // What the real applet does, from the exchange key next to its own file.
     void RunApplet() {
-        const std::wstring system = SystemFolder();
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((system + L"vryn*.cpl").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return;
-        FindClose(search);
-        const std::wstring key = PinAppletKey(system + found.cFileName);
+        if (AppletCopy.empty()) return;
+        const std::wstring key = PinAppletKey(AppletCopy);
         DWORD error = 0, count = 0;
         std::wstring text;
         RegistryReadString(HKEY_CURRENT_USER, key, L"", text, error);

@@ -4,6 +4,8 @@
 // under Wine's own shell the honest failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <windows.h>
 
 
@@ -19,11 +21,10 @@
 namespace kf {
 namespace {
 
-bool NoAppletLeft() {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((SystemFolder() + L"vryn*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) FindClose(search);
-    return search == INVALID_HANDLE_VALUE;
+// None of the applet copies a call checked is left. Looking for any copy in
+// the system folder would see those of another test program running there.
+bool NoAppletLeft(const std::vector<std::wstring>& copies) {
+    return std::none_of(copies.begin(), copies.end(), [](const std::wstring& copy) { return test::FileExists(copy); });
 }
 
 class ShortcutPinningTest : public ::testing::Test {
@@ -36,6 +37,7 @@ protected:
     TPinApplets Applets(bool trusted) {
         return {applet, applet, [this, trusted](const std::wstring& file) {
                     checked.push_back(file);
+                    shell.AppletCopy = file;
                     return trusted;
                 }, 2000};
     }
@@ -107,7 +109,7 @@ TEST_F(ShortcutPinningTest, WindowsTenPinsToTheTaskbarThroughTheApplet) {
     ASSERT_EQ(checked.size(), 1u);
     EXPECT_TRUE(checked[0].starts_with(SystemFolder() + L"vryn")) << checked[0];
     EXPECT_EQ(shell.AppletRead, (std::vector<std::wstring>{app, L"", L"An Taskleiste anheften", L"Pin to Tas&kbar"}));
-    EXPECT_TRUE(NoAppletLeft());
+    EXPECT_TRUE(NoAppletLeft(checked));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, PinAppletKey(checked[0])));
 }
 
@@ -115,7 +117,7 @@ TEST_F(ShortcutPinningTest, AnUntrustedOrSilentAppletFailsAndLeavesNothing) {
     shell.Running = {true, 10, 0, 0};
     EXPECT_EQ(Pin({app, L"", true, false, false, true}, false), L"APPLET");
     EXPECT_TRUE(shell.AppletRead.empty()) << "the control panel never started";
-    EXPECT_TRUE(NoAppletLeft());
+    EXPECT_TRUE(NoAppletLeft(checked));
 
     checked.clear();
     shell.AppletAnswers = false;
@@ -124,7 +126,7 @@ TEST_F(ShortcutPinningTest, AnUntrustedOrSilentAppletFailsAndLeavesNothing) {
     EXPECT_EQ(PinShortcut({app, L"", true, false, false, true}, applets, {}), L"APPLET");
     ASSERT_EQ(checked.size(), 1u);
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, PinAppletKey(checked[0])));
-    EXPECT_TRUE(NoAppletLeft());
+    EXPECT_TRUE(NoAppletLeft(checked));
 }
 
 // Wine's shell offers no pin verbs and Wine has no language files of
@@ -135,11 +137,15 @@ TEST(ShortcutPinningWine, TheSystemShellReportsThatNothingWasPinned) {
     test::TempDir dir;
     const std::wstring shortcut = dir / L"App.lnk";
     test::WriteBytes(shortcut, "");
-    TPinApplets applets{dir / L"pPin32.cpl", dir / L"pPin64.cpl", [](const std::wstring&) { return true; }, 200};
+    std::vector<std::wstring> checked;
+    TPinApplets applets{dir / L"pPin32.cpl", dir / L"pPin64.cpl", [&checked](const std::wstring& file) {
+                            checked.push_back(file);
+                            return true;
+                        }, 200};
     const bool appletRoad = CurrentPinShell().Version().major >= 10;
     const std::wstring result = PinShortcut({shortcut, L"", true, true, false, true}, applets, {});
     EXPECT_EQ(result, appletRoad ? L"APPLET" : L"UNDONE");
-    EXPECT_TRUE(NoAppletLeft());
+    EXPECT_TRUE(NoAppletLeft(checked));
 }
 
 }  // namespace

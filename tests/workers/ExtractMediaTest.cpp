@@ -4,7 +4,6 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/FileDigest.h"
-#include "engine/platform/ShellFolders.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
@@ -13,8 +12,6 @@
 #include "workers/Watchdog.h"
 #include "workers/WorkerSlots.h"
 #include "workers/WorkerWait.h"
-
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -61,14 +58,18 @@ protected:
                               expected.value_or(TMediaExpectation{FileSha256(archive), L""})};
         ExtractMediaOutcome = {};
         TWatchdog watchdog(ExtractMediaWorker, TWatchdogKind::Rearming);
-        ExtractMediaWorker.Start(std::make_shared<TExtractMedia>());
+        const auto media = std::make_shared<TExtractMedia>();
+        ExtractMediaWorker.Start(media);
         WaitForWorker(ExtractMediaWorker, watchdog);
+        staging = media->StagingFolder();
         return ExtractMediaOutcome;
     }
 
-    static size_t StagingFolders() {
-        return ReadTree(GetShellFolder(CSIDL_COMMON_APPDATA) + L"\\vryn").size();
-    }
+    // The last run's own staging folder is left: the common folder it lies
+    // in is shared with every other setup and test running at the time.
+    bool StagingLeft() const { return !staging.empty() && test::FileExists(staging); }
+
+    std::wstring staging;
 
     TempDir work;
 };
@@ -80,7 +81,6 @@ TEST_F(ExtractMedia, PlacesAssignedFilesAndMovesTheRest) {
     const std::wstring archive =
         MakeBlock(L"block1", L"block1", {{L"sub\\x.txt", "X"}, {L"y.txt", "Y"}, {L"rest\\z.txt", "Z"}});
     Assign({L"block1", L"sub\\x.txt", L"bin", L"BLOCK1", L"sub\\x.txt", L"bin2", L"other", L"y.txt", L"no"});
-    const size_t stagingBefore = StagingFolders();
     const TExtractMediaOutcome outcome = Run(archive);
     EXPECT_TRUE(outcome.Succeeded);
     EXPECT_FALSE(outcome.ArchiveUnreadable);
@@ -92,7 +92,8 @@ TEST_F(ExtractMedia, PlacesAssignedFilesAndMovesTheRest) {
     for (const wchar_t* place : {L"target\\bin\\x.txt", L"target\\bin2\\x.txt"})
         EXPECT_EQ(test::LinkCount(work / place), 1u) << "two files, not two names of one";
     EXPECT_FALSE(test::FileExists(archive));
-    EXPECT_EQ(StagingFolders(), stagingBefore);
+    EXPECT_NE(staging, L"");
+    EXPECT_FALSE(StagingLeft());
 }
 
 // A block named "data" keeps its files in "data\" inside its top folder; a
@@ -139,7 +140,6 @@ TEST_F(ExtractMedia, AMemberThatWouldLieOutsideTheBlockIsNamed) {
 TEST_F(ExtractMedia, OnlyACheckedPrivateCopyIsExtracted) {
     const std::wstring archive = MakeBlock(L"block3", L"block3", {{L"a.txt", "A"}});
     Assign({L"block3", L"a.txt", L"app"});
-    const size_t stagingBefore = StagingFolders();
     const struct {
         TMediaExpectation Expected;
         const wchar_t* Refused;
@@ -154,7 +154,7 @@ TEST_F(ExtractMedia, OnlyACheckedPrivateCopyIsExtracted) {
         EXPECT_EQ(outcome.Refused.find(c.Refused), 0u) << outcome.Refused;
         EXPECT_EQ(ReadTree(work / L"target"), Tree{});
         EXPECT_TRUE(test::FileExists(archive));
-        EXPECT_EQ(StagingFolders(), stagingBefore);
+        EXPECT_FALSE(StagingLeft());
     }
     EXPECT_NE(Run(work / L"missing.7z", false, TMediaExpectation{std::wstring(64, L'0'), L""}).Refused, L"");
     const TExtractMediaOutcome outcome = Run(archive);

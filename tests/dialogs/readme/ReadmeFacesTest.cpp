@@ -29,15 +29,15 @@ const std::wstring kBasmala =
     L"\x0671\x0644\x0631\x0651\x064E\x062D\x0652\x0645\x064E\x0670\x0646\x0650 "
     L"\x0671\x0644\x0631\x0651\x064E\x062D\x0650\x064A\x0645\x0650";
 
-// The prefix this program runs in is its own (see CMakeLists.txt): the
-// faces go into its font folder, where every process Wine starts in it
-// finds them.
+// The prefix this program runs in is its own (see CMakeLists.txt; a second
+// ctest run at the same time has it with a slot's number): the faces go
+// into its font folder, where every process Wine starts in it finds them.
 class ReadmeFaces : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         wchar_t prefix[MAX_PATH]{};
         GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
-        if (!std::wstring(prefix).ends_with(L"wineprefix-readme-faces")) return;
+        if (std::wstring(prefix).find(L"wineprefix-readme-faces") == std::wstring::npos) return;
         wchar_t windows[MAX_PATH]{};
         GetWindowsDirectoryW(windows, MAX_PATH);
         for (const wchar_t* file : {L"NotoKufiArabic-Regular.ttf", L"NotoNaskhArabic-Regular.ttf",
