@@ -107,6 +107,8 @@ void SetAccessControl(TScriptRun& run) {
     const std::wstring name = ExpandScriptPath(ParamLocalized(run, 1, 1));
     int kind = ObjectKind(run);
     if (kind == 0) return;
+    // A file that is no full path would be one where the setup happens to stand.
+    if (kind == kFileFlag) RequireFullPath(run, name, L"file");
     try {
         ChangeAccess(run, kind, name);
     } catch (const EEngineError& error) {

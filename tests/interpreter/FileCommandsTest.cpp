@@ -87,6 +87,12 @@ TEST(FileCommands, AWrittenPathThatIsNotFullIsARuntimeErrorOfItsLine) {
          },
          L"the file"},
         {[](const std::wstring& path) {
+             return TLine{L"Set Access Control", {path, L"FALSE", L"FALSE", L"FALSE", L"FALSE", L"", L"FALSE",
+                                                  L"FALSE", L"FALSE", L"FALSE", L"TRUE", L"TRUE", L"FALSE", L"FALSE",
+                                                  L"FALSE", L"FALSE"}};
+         },
+         L"the file"},
+        {[](const std::wstring& path) {
              return TLine{L"Set File Compression",
                           {path, L"", L"", L"FALSE", L"TRUE", L"FALSE", L"FALSE", L"FALSE", L"FALSE"}};
          },
