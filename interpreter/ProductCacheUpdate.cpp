@@ -12,6 +12,7 @@
 #include "engine/core/TraceLog.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/PrivateAccess.h"
 #include "engine/platform/RestartQueue.h"
 #include "engine/platform/SystemError.h"
 #include "engine/records/CacheCopy.h"
@@ -83,12 +84,16 @@ void KeepCacheAtRestart(const std::wstring& folder) {
 }
 
 // The product's record of the lines Windows Installer performed lasts with
-// it, readable by other accounts: every secret of the run is masked there,
-// a value the command line gave as much as a password a line took. Its
-// removal reads the rest (the data source's name, the key's path) back.
-std::vector<std::wstring> RecordedAtRest(std::vector<std::wstring> lines) {
-    for (std::wstring& line : lines) line = SecretValues().Masked(line);
-    return lines;
+// it, in a cache folder every account may read: the record itself only the
+// run's user, the system and the administrators may. Its removal reads the
+// values back (the data source's name, the key's path), a value the
+// command line gave among them, since nothing tells a name the removal
+// needs from a password given there; a password a line took, which no
+// removal needs, is masked.
+void SaveCommandRecord(const std::wstring& path) {
+    std::vector<std::wstring> lines = DeferredCommandList();
+    for (std::wstring& line : lines) line = SecretValues().MaskedAtRest(line);
+    SaveSecretFile(path, JoinUtf8Lines(lines));
 }
 
 void PrepareCacheFolder(const std::wstring& folder) {
@@ -109,7 +114,7 @@ void FillProductCache(const TCachedSetup& setup) {
     if (Engine().Script.BuildMode == kWebBuild) SaveWholeFile(setup.Folder + Engine().Script.ProductCode, "");
     CopySetupFiles(setup);
     SaveFeatureSelections(setup.Folder + setup.Base + L".dat", false, true);
-    SaveUtf8Lines(setup.Folder + setup.Base + L".par", RecordedAtRest(DeferredCommandList()), false);
+    SaveCommandRecord(setup.Folder + setup.Base + L".par");
     SaveUtf8Lines(setup.Folder + setup.Base + L".lnk", ShortcutLists().Pins, false);
     WriteLanguageFile(setup);
 }

@@ -77,6 +77,7 @@ int RunSetupPackage(TScriptRun& run, bool install, const std::wstring& folder, s
     TMsiRunRequest request = RunRequest(run, install);
     request.PackagePath = PackageCopy(run, folder, errorText);
     if (request.PackagePath.empty()) return kMsiRunFailed;
+    if (!install) PendKeptBackPairs(request.PackagePath, DeferredCommandList());
     UpdateShortcutTable(request.PackagePath, ShortcutUpdateList());
     UpdateProgIdTable(request.PackagePath, ProgIdUpdateList());
     return RunMsiThreadAndWait(request, errorText);

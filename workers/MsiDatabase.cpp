@@ -1,5 +1,6 @@
 #include "workers/MsiDatabase.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/EngineValues.h"
 #include "engine/core/NativeSettings.h"
 #include "engine/core/ScriptVariables.h"
@@ -15,6 +16,7 @@
 #include <msiquery.h>
 #include <wtypes.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
@@ -260,6 +262,24 @@ std::wstring ReadPackageProperty(const std::wstring& packagePath, std::wstring_v
     TMsiHandle database;
     if (MsiOpenDatabaseW(packagePath.c_str(), nullptr /* read-only */, database.Receive()) != ERROR_SUCCESS) return {};
     return PropertyValue(database.Get(), name);
+}
+
+void PendKeptBackPairs(const std::wstring& packagePath, const std::vector<std::wstring>& recorded) {
+    const std::vector<std::wstring> hidden =
+        FromDelimitedText(ReadPackageProperty(packagePath, L"MsiHiddenProperties"), L';');
+    std::vector<std::wstring> taken;
+    if (const auto& pending = PendingMsiStringPairs()) taken = pending->Names;
+    auto listed = [](const std::vector<std::wstring>& names, const std::wstring& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (size_t i = 0; i + 1 < recorded.size(); i += 2) {
+        const std::wstring &name = recorded[i], &value = recorded[i + 1];
+        if (value.empty() || value.find(kMaskedValue) != std::wstring::npos || !listed(hidden, name) ||
+            listed(taken, name))
+            continue;
+        taken.push_back(name);
+        AddMsiStringPair(name, value);
+    }
 }
 
 TMsiInstanceState& MsiInstance() {

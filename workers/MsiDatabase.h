@@ -56,6 +56,16 @@ struct TPreparedPackage {
 // would otherwise go on without the recorded values and identity.
 TPreparedPackage PreparePackage(const std::wstring& packagePath, const std::vector<std::wstring>& variables,
                                 bool writePairs, std::wstring_view platform);
+// A removal runs a copy of the package its install edited, whose Property
+// table lacks the pairs that install kept out of it: they held a secret,
+// its session had them on the command line, and their names joined the
+// package's "MsiHiddenProperties". Recorded (name, value, ...: the product
+// cache's record of the install's lines) still holds them: each pair whose
+// name the package at PackagePath lists as hidden becomes a pending pair
+// again, which PreparePackage hands to this session the same way. A value
+// the record masked is not handed on, nor one of a name this run recorded
+// anew, whose own value stands.
+void PendKeptBackPairs(const std::wstring& packagePath, const std::vector<std::wstring>& recorded);
 // The commit call behind PreparePackage; the default is Windows
 // Installer's. Tests replace it (null restores the real one).
 using TMsiCommitCall = UINT(WINAPI*)(MSIHANDLE database);

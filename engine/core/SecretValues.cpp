@@ -42,7 +42,7 @@ void TSecretValues::AddCommandLineValue(std::wstring_view value) {
         IsFullPath(value))  // where the setup works, which the trace tells line by line
         return;
     const std::lock_guard<std::mutex> hold(lock_);
-    Add(value, {});
+    Add(value, {}, true);
 }
 
 void TSecretValues::AddAddressCredentials(std::wstring_view address) {
@@ -90,21 +90,26 @@ void TSecretValues::AddPiecesOf(std::wstring_view source, std::wstring_view deri
             while (at + length < value.size() && FindText(derived, value.substr(at, length + 1)) != std::wstring::npos)
                 ++length;
             if (length >= kShortestLookedFor)
-                pieces.push_back({std::wstring(value.substr(at, length)), {}});
+                pieces.push_back({std::wstring(value.substr(at, length)), {}, known.CommandLine});
             at += std::max<size_t>(length, 1);
         }
     }
-    for (const TSecret& piece : pieces) Add(piece.Value, {});
+    for (const TSecret& piece : pieces) Add(piece.Value, {}, piece.CommandLine);
 }
 
-void TSecretValues::Add(std::wstring_view value, std::wstring_view field) {
+void TSecretValues::Add(std::wstring_view value, std::wstring_view field, bool commandLine) {
     if (value.empty()) return;
-    if (std::any_of(values_.begin(), values_.end(), [&](const TSecret& secret) { return SameText(secret.Value, value); }))
+    const auto known = std::find_if(values_.begin(), values_.end(),
+                                    [&](const TSecret& secret) { return SameText(secret.Value, value); });
+    if (known != values_.end()) {
+        // A command-line value a command then took as its password is one.
+        known->CommandLine = known->CommandLine && commandLine;
         return;
+    }
     // Longest first: a value inside another is masked with it, not before it.
     const auto at = std::find_if(values_.begin(), values_.end(),
                                  [&](const TSecret& known) { return known.Value.size() < value.size(); });
-    values_.insert(at, TSecret{std::wstring(value), std::wstring(field)});
+    values_.insert(at, TSecret{std::wstring(value), std::wstring(field), commandLine});
 }
 
 void TSecretValues::Clear() {
@@ -118,10 +123,15 @@ bool TSecretValues::Holds(std::wstring_view text) const {
                        [&](const TSecret& known) { return FindText(text, known.Value) != std::wstring::npos; });
 }
 
-std::wstring TSecretValues::Masked(std::wstring_view text) const {
+std::wstring TSecretValues::Masked(std::wstring_view text) const { return MaskedWhere(text, true); }
+
+std::wstring TSecretValues::MaskedAtRest(std::wstring_view text) const { return MaskedWhere(text, false); }
+
+std::wstring TSecretValues::MaskedWhere(std::wstring_view text, bool commandLineValues) const {
     const std::lock_guard<std::mutex> hold(lock_);
     std::wstring masked(text);
-    for (const TSecret& known : values_) masked = ReplaceAll(masked, known.Value, kMaskedValue, true);
+    for (const TSecret& known : values_)
+        if (commandLineValues || !known.CommandLine) masked = ReplaceAll(masked, known.Value, kMaskedValue, true);
     return masked;
 }
 

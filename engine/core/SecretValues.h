@@ -47,19 +47,26 @@ public:
     void Clear();
 
     // Whether Text holds a secret value, whatever the case of its letters.
-    // A record that outlives the run asks the same: a value given on the
-    // command line was passed in clear to this run alone, not to a file
+    // A package copy that outlives the run asks the same: a value given on
+    // the command line was passed in clear to this run alone, not to a file
     // every account may read for years.
     bool Holds(std::wstring_view text) const;
     // Text with every secret value in it, whatever its case, masked.
     std::wstring Masked(std::wstring_view text) const;
+    // Text as a private record a later run reads back keeps it: every
+    // secret masked but the values known only as the command line's, which
+    // may be the names and folders that run needs (nothing tells them from
+    // a password); a value a command took as its password is masked.
+    std::wstring MaskedAtRest(std::wstring_view text) const;
 
 private:
     struct TSecret {
         std::wstring Value;
-        std::wstring Field;  // empty for a value that stays for the run
+        std::wstring Field;        // empty for a value that stays for the run
+        bool CommandLine = false;  // known only as a command-line value
     };
-    void Add(std::wstring_view value, std::wstring_view field);
+    void Add(std::wstring_view value, std::wstring_view field, bool commandLine = false);
+    std::wstring MaskedWhere(std::wstring_view text, bool commandLineValues) const;
 
     mutable std::mutex lock_;
     std::vector<TSecret> values_;  // longest first

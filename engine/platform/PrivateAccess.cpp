@@ -5,7 +5,9 @@
 #include "engine/core/TextFile.h"
 #include "engine/platform/EntrySecurity.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GuidText.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/SystemError.h"
 #include "engine/platform/TrustedEntries.h"
 #include "engine/platform/UserToken.h"
 
@@ -108,6 +110,16 @@ void WritePrivateFile(const std::wstring& path, std::string_view bytes) {
 
 void WriteSecretFile(const std::wstring& path, std::string_view bytes) {
     WriteThroughNewFile(NewPrivateFile(path, SecretFileSecurity()), path, bytes);
+}
+
+void SaveSecretFile(const std::wstring& path, std::string_view bytes) {
+    const std::wstring staged = path + L"." + NewGuidText() + L".new~";
+    WriteSecretFile(staged, bytes);
+    // A rename keeps the staged file's own list.
+    if (MoveFileExW(staged.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    const DWORD error = GetLastError();
+    DeleteFileW(staged.c_str());
+    throw EEngineError(SystemErrorText(error) + L"\r\r" + path);
 }
 
 }  // namespace kf

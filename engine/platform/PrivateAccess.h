@@ -78,5 +78,9 @@ bool CreateSecretFile(const std::wstring& path);
 void WritePrivateFile(const std::wstring& path, std::string_view bytes);
 // The same with the secret file's descriptor.
 void WriteSecretFile(const std::wstring& path, std::string_view bytes);
+// Bytes as the whole file with the secret file's descriptor, whatever list
+// the file had, replacing it at once: written beside it first, so that a
+// failure (EEngineError) leaves the old file as it was.
+void SaveSecretFile(const std::wstring& path, std::string_view bytes);
 
 }  // namespace kf

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kf::test {
 
@@ -75,6 +77,23 @@ inline bool OpenByNobody(const std::wstring& path) {
 }
 
 inline bool FileExists(const std::wstring& path) { return std::filesystem::exists(std::filesystem::path(path)); }
+
+// The files below Folder that hold the ASCII Text, as bytes or UTF-16; a
+// program is left out (a cached setup is the test's own, whose code may
+// hold the text).
+inline std::vector<std::wstring> FilesHolding(const std::wstring& folder, std::string_view text) {
+    std::string wide;
+    for (char c : text) wide += std::string{c, '\0'};
+    std::vector<std::wstring> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (!entry.is_regular_file() || entry.path().extension() == L".exe") continue;
+        const std::string bytes = ReadBytes(entry.path().wstring());
+        if (bytes.find(text) != std::string::npos || bytes.find(wide) != std::string::npos)
+            found.push_back(entry.path().wstring());
+    }
+    return found;
+}
 
 // The number of names the file has (0 when it cannot be opened).
 inline DWORD LinkCount(const std::wstring& path) {

@@ -526,11 +526,14 @@ TEST_F(InstallCommandsTest, WithoutTheNativeEngineTheLinesAreRecorded) {
 }
 
 // The product cache's record of what Windows Installer performed outlasts
-// the run, readable by other accounts: a password a line took (the data
-// source's, however its attributes are written, and wherever a later line
-// copies it) is masked there, while this run's package still gets it, and
-// so is a value the command line gave, a secret of the run's whatever its
-// name. What the removal reads back stays: the source's name.
+// the run, in a cache folder other accounts may read: only the run's user,
+// the system and the administrators may read the record, whatever list it
+// had. A password a line took (the data source's, however its attributes
+// are written, and wherever a later line copies it) is masked there, a
+// command-line value the line took as one too, while this run's package
+// still gets it. What the removal reads back stays: the source's name, and
+// a key named by a value the command line gave, which nothing tells from
+// a password given there.
 TEST_F(InstallCommandsTest, ARecordedPasswordIsMaskedInTheProductCache) {
     SecretValues().AddCommandLineValue(L"KfProduction");
     SecretValues().AddCommandLineValue(L"Given4Cobalt");
@@ -551,15 +554,18 @@ TEST_F(InstallCommandsTest, ARecordedPasswordIsMaskedInTheProductCache) {
     const std::vector<std::wstring> recorded = DeferredCommandList();
     const std::wstring cache = runner.Inputs.TempDir + L"cache\\";
     ASSERT_TRUE(ForceDirectoriesLongPath(cache));
+    WriteBytes(cache + L"kf-par.par", "");
+    ASSERT_TRUE(SetAccessList(cache + L"kf-par.par", kEveryoneMayWrite));
     FillProductCache({cache, L"kf-par", L"", L""});
     const std::string par = ReadBytes(cache + L"kf-par.par");
-    for (const char* password : {"Maple8Cobalt", "Given4Cobalt", "KfProduction"}) {
+    EXPECT_EQ(EntriesBeyond(cache + L"kf-par.par", SecretFileListText()), L"");
+    for (const char* password : {"Maple8Cobalt", "Given4Cobalt"}) {
         EXPECT_EQ(par.find(password), std::string::npos) << password << " in\n" << par;
         EXPECT_TRUE(std::any_of(recorded.begin(), recorded.end(), [&](const std::wstring& value) {
             return value.find(std::wstring(password, password + std::strlen(password))) != std::wstring::npos;
         })) << password << ": the run's package gets it";
     }
-    for (const char* kept : {"DSN=KfDsn[NEWLINE]PWD=********", "SOFTWARE\\********", "x********y"})
+    for (const char* kept : {"DSN=KfDsn[NEWLINE]PWD=********", "SOFTWARE\\KfProduction", "x********y"})
         EXPECT_NE(par.find(kept), std::string::npos) << kept << " in\n" << par;
 }
 

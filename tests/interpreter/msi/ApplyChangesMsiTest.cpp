@@ -17,6 +17,7 @@
 #include "interpreter/ProductRegistration.h"
 #include "interpreter/ScriptRun.h"
 #include "tests/engine/RecordingMessageBoxes.h"
+#include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/security/RecordingNetApi.h"
 #include "tests/interpreter/ScriptRunner.h"
@@ -195,22 +196,6 @@ std::wstring PropertyValues(const std::wstring& package) {
     return values;
 }
 
-// The files below Folder that hold the ASCII Text, as bytes or UTF-16; a
-// program is left out (the cached setup here is the test, whose code holds
-// the text).
-std::vector<std::wstring> FilesHolding(const std::wstring& folder, std::string_view text) {
-    std::string wide;
-    for (char c : text) wide += std::string{c, '\0'};
-    std::vector<std::wstring> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file() || entry.path().extension() == L".exe") continue;
-        const std::string bytes = ReadBytes(entry.path().wstring());
-        if (bytes.find(text) != std::string::npos || bytes.find(wide) != std::string::npos)
-            found.push_back(entry.path().wstring());
-    }
-    return found;
-}
-
 // What the package's session got of the recorded attributes (its registry
 // value formats the property).
 std::wstring SessionAttributes() {
@@ -256,9 +241,10 @@ TEST_F(ApplyChangesMsi, ARecordedPasswordReachesTheSessionAndNoPackageKept) {
 
 // A value given on the command line is a secret of the run's, whatever its
 // name: masked in the trace and hidden from Windows Installer's log, it is
-// kept out of every package and record that outlives the run as a password
-// is, and reaches the package's session alone. A full path given there
-// names no secret and stays.
+// kept out of every package that outlives the run as a password is, and
+// reaches the package's session alone. The product cache's record of the
+// lines keeps it for the removal, which may need it as a name, readable by
+// no other account. A full path given there names no secret and stays.
 TEST_F(ApplyChangesMsi, ACommandLineValueALineRecordsIsInNoPackageKept) {
     ExtraHeaders = {L"0000000B", L"5"};
     CommandLine = L"MYDB=Given4Cobalt APPDIR=C:\\Kite";
@@ -273,8 +259,11 @@ TEST_F(ApplyChangesMsi, ACommandLineValueALineRecordsIsInNoPackageKept) {
     wchar_t local[MAX_PATH] = {};
     DWORD size = MAX_PATH;
     ASSERT_EQ(MsiGetProductInfoW(kProduct, INSTALLPROPERTY_LOCALPACKAGE, local, &size), ERROR_SUCCESS);
-    for (const std::wstring& folder : {cache.Path(), ExtractFilePath(local)})
-        EXPECT_EQ(FilesHolding(folder, "Given4Cobalt"), std::vector<std::wstring>{}) << "in " << folder;
+    EXPECT_EQ(FilesHolding(ExtractFilePath(local), "Given4Cobalt"), std::vector<std::wstring>{});
+    const std::vector<std::wstring> records = FilesHolding(cache.Path(), "Given4Cobalt");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(EndsWithText(records[0], L".par")) << records[0];
+    EXPECT_EQ(EntriesBeyond(records[0], SecretFileListText()), L"");
     EXPECT_FALSE(TraceHas(L"Given4Cobalt"));
     CommandLine.clear();
     Run(false);

@@ -16,6 +16,7 @@
 #include "interpreter/ProductRegistration.h"
 #include "tests/engine/InstalledProduct.h"
 #include "tests/engine/PackageRun.h"
+#include "tests/engine/SecurityText.h"
 
 #include <msi.h>
 
@@ -32,11 +33,18 @@ constexpr wchar_t kTernOne[] = L"{6B657374-5445-524E-0000-000000000011}";
 constexpr wchar_t kTernTwo[] = L"{6B657374-5445-524E-0000-000000000021}";
 constexpr wchar_t kTernA[] = L"{6B657374-5445-524E-0000-000000000031}";
 constexpr wchar_t kTernS[] = L"{6B657374-5445-524E-0000-000000000041}";
-const wchar_t* const kProducts[] = {kTernOne, kTernTwo, kTernA, kTernS};
-const wchar_t* const kRevisions[] = {L"{6B657374-5445-524E-0000-000000000012}",
-                                     L"{6B657374-5445-524E-0000-000000000022}",
-                                     L"{6B657374-5445-524E-0000-000000000032}"};
-const wchar_t* const kTitles[] = {L"Tern", L"Tern A", L"Tern S"};
+constexpr wchar_t kTernC[] = L"{6B657374-5445-524E-0000-000000000051}";
+const wchar_t* const kProducts[] = {kTernOne, kTernTwo, kTernA, kTernS, kTernC};
+const wchar_t* const kRevisions[] = {
+    L"{6B657374-5445-524E-0000-000000000012}", L"{6B657374-5445-524E-0000-000000000022}",
+    L"{6B657374-5445-524E-0000-000000000032}", L"{6B657374-5445-524E-0000-000000000052}"};
+const wchar_t* const kTitles[] = {L"Tern", L"Tern A", L"Tern S", L"Tern C"};
+// Where Tern C's package, a 32-bit one, makes its value.
+constexpr wchar_t kTernCKeys[] = L"Software\\Kestrelforge\\Tern C";
+std::wstring MadeByTernC(const std::wstring& company) {
+    return ReadRegistryText(HKEY_LOCAL_MACHINE, std::wstring(kTernCKeys) + L"\\" + company, L"Made", KEY_WOW64_32KEY)
+        .value_or(L"<none>");
+}
 
 std::wstring Entry(const std::wstring& title) { return std::wstring(kUninstallKey) + title; }
 
@@ -66,6 +74,7 @@ void ClearProducts() {
     }
     for (const wchar_t* revision : kRevisions) DeleteTree(CommonRoot() + revision + L"\\*.*");
     for (const wchar_t* title : kTitles) RegDeleteTreeW(HKEY_LOCAL_MACHINE, Entry(title).c_str());
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kTernCKeys) + L"\\AcmeCorp").c_str(), KEY_WOW64_32KEY, 0);
 }
 
 class ProductRemovalRun : public ::testing::Test {
@@ -238,6 +247,38 @@ TEST_F(ProductRemovalRun, ARemovalLeavesACacheFolderHoldingAnotherProductsSetup)
     EXPECT_EQ(Registered(Entry(L"Tern"), L"DisplayName"), L"<none>");
     EXPECT_EQ(IdentCacheFolder(kTernOne), L"<none>");
     EXPECT_EQ(Files(cache), files);
+}
+
+// Tern C's line records a key named by a value given on the command line
+// (COMPANY) and a password given there (MYPASS); nothing tells the one
+// from the other, so both are kept out of every package that outlives the
+// run. The product cache's record of the line keeps both, since the
+// removal needs the key's name, and only the run's user, the system and
+// the administrators may read it: no other file of the cache folder, nor
+// Windows Installer's cached package, holds the password, as bytes or as
+// UTF-16. The removal's session gets the key's name again, and Windows
+// Installer takes away the value the install made under it.
+TEST_F(ProductRemovalRun, ARemovalGetsTheCommandLineValuesItsInstallRecordedAndNoOtherAccountMayReadThem) {
+    TPackageRun tern(L"tern-c");
+    ASSERT_TRUE(CopyFileW((std::wstring(KF_BUILT_FIXTURES) + L"\\ternc.msi").c_str(),
+                          tern.Package(L"setup.msi").c_str(), FALSE));
+    ASSERT_EQ(tern.Run(L"COMPANY=AcmeCorp MYPASS=Zq7Sesame4Tern /s"), 0u) << Said(tern, L"installed");
+    ASSERT_EQ(MadeByTernC(L"AcmeCorp"), L"by Tern C");
+
+    const std::wstring cache = UninstallFolder(Entry(L"Tern C"));
+    wchar_t local[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    ASSERT_EQ(MsiGetProductInfoW(kTernC, INSTALLPROPERTY_LOCALPACKAGE, local, &size), 0u);
+    EXPECT_EQ(FilesHolding(ExtractFilePath(local), "Zq7Sesame4Tern"), std::vector<std::wstring>{});
+    EXPECT_EQ(FilesHolding(tern.Temp(), "Zq7Sesame4Tern"), std::vector<std::wstring>{});
+    const std::wstring record = cache + L"setup.par";
+    EXPECT_EQ(FilesHolding(cache, "Zq7Sesame4Tern"), std::vector<std::wstring>{record});
+    EXPECT_EQ(FilesHolding(cache, "AcmeCorp"), std::vector<std::wstring>{record});
+    EXPECT_EQ(EntriesBeyond(record, SecretFileListText()), L"");
+
+    EXPECT_EQ(Remove(tern, L"Tern C"), 0u) << Said(tern, L"removed");
+    EXPECT_FALSE(Installed(kTernC));
+    EXPECT_EQ(MadeByTernC(L"AcmeCorp"), L"<none>") << "the removal's session was not told the key";
 }
 
 }  // namespace

@@ -119,6 +119,38 @@ TEST_F(MsiDatabase, SecretPairsAreHiddenAndKeptOutOfThePackage) {
     }
 }
 
+// A removal runs the package its install edited, with the product cache's
+// record of the install's lines but not the install's command line: each
+// recorded pair the install kept out of the package (its name is hidden
+// there) reaches the removal's session the same way, hidden and masked in
+// the trace, unless the record masked its value or this run recorded the
+// name anew. A pair the package holds, and one of the package's own hidden
+// names that no line recorded, stay as they are.
+TEST_F(MsiDatabase, ARemovalHandsItsSessionThePairsItsInstallKeptOut) {
+    SecretValues().AddCommandLineValue(L"AcmeCorp");
+    AddMsiStringPair(L"P00000001_1", L"SOFTWARE\\AcmeCorp");
+    AddMsiStringPair(L"P00000001_2", L"PWD=s3cret");
+    AddMsiStringPair(L"P00000002_1", L"AcmeCorp");
+    AddMsiStringPair(L"P00000003_1", L"C:\\Apps");
+    Prepare({L"DBPASSWORD", L"s3cret"});
+    SecretValues().Clear();
+
+    AddMsiStringPair(L"P00000002_1", L"Recorded anew");
+    PendKeptBackPairs(package, {L"P00000001_1", L"SOFTWARE\\AcmeCorp", L"P00000001_2", L"PWD=********",
+                                L"P00000002_1", L"AcmeCorp", L"P00000003_1", L"C:\\Apps", L"DBSECRET", L""});
+    const TPreparedPackage prepared = Prepare();
+    const std::pair<std::wstring, std::wstring> expected[] = {{L"P00000002_1", L"Recorded anew"},
+                                                               {L"P00000001_1", L"SOFTWARE\\AcmeCorp"}};
+    ASSERT_EQ(prepared.HiddenPairs.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(prepared.HiddenPairs[i].Name, expected[i].first);
+        EXPECT_EQ(prepared.HiddenPairs[i].Value, expected[i].second);
+    }
+    EXPECT_EQ(Property(L"P00000001_1"), L"");
+    EXPECT_EQ(Property(L"P00000003_1"), L"C:\\Apps");
+    EXPECT_EQ(SecretValues().Masked(L"SOFTWARE\\AcmeCorp"), L"********");
+}
+
 // A package that cannot be written (held by another program, or on
 // read-only media) runs as it is, and its hidden properties still keep
 // their values out of the trace.
