@@ -29,13 +29,13 @@ constexpr DWORD kLastWritesBoundMs = 10000;
 // The undo record of what the run changed so far, until now only in
 // memory, then the trace line; the line is dropped when a worker is inside
 // a trace write (one to a server that stopped answering may never end).
-DWORD WINAPI WriteLastRecords(void*) {
+DWORD WINAPI WriteLastRecords(void* line) {
     try {
         UndoRecordPlace().Append();
     } catch (...) {
         // The line below still says the run ended.
     }
-    TryAppendLogError(L"A worker did not stop after the cancel and was abandoned; the setup ends");
+    TryAppendLogError(static_cast<const wchar_t*>(line));
     return 0;
 }
 
@@ -74,8 +74,10 @@ bool AbortCancelledCommand(TScriptRun& run, std::wstring_view cancelContext) {
 // the stalled worker holds (the trace, the loader's lock a new thread
 // takes, a file system that stopped answering) cannot keep the run from
 // ending.
-void EndRunOnStalledWorker() {
-    if (HANDLE writer = CreateThread(nullptr, 0, WriteLastRecords, nullptr, 0, nullptr)) {
+void EndRunOnStalledWorker(bool afterCancel) {
+    const wchar_t* line = afterCancel ? L"A worker did not stop after the cancel and was abandoned; the setup ends"
+                                      : L"A worker gave up a call that did not return when asked to stop; the setup ends";
+    if (HANDLE writer = CreateThread(nullptr, 0, WriteLastRecords, const_cast<wchar_t*>(line), 0, nullptr)) {
         WaitForSingleObject(writer, kLastWritesBoundMs);
         CloseHandle(writer);
     }

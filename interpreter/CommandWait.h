@@ -20,7 +20,7 @@ bool WaitForCommandWorker(TWorkerSlot& slot, TWatchdog& watchdog, std::shared_pt
 // The stalled-worker end of a run (see SetStalledWorkerEnd): the pending
 // undo record written to its log set and an error line in the trace, as
 // far as they can be within a bound, then the process ends with 11.
-void EndRunOnStalledWorker();
+void EndRunOnStalledWorker(bool afterCancel);
 
 // After the wait: nothing unless the user cancelled. Then, unless silent or
 // already reported, the "Setup cancelled" box; with "ABORTONERROR" true the

@@ -14,6 +14,12 @@
 
 namespace kf {
 
+// How often a download's watcher looks at its bounds while the call it
+// watches reports nothing, and how long a call asked to stop may take to
+// end by itself before it is given up.
+inline constexpr DWORD kBoundsAskInterval = 200;
+inline constexpr DWORD kStopGrace = 1000;
+
 // Seconds since a start, against a bound.
 class TElapsedBound {
 public:

@@ -7,6 +7,8 @@
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/SharedCallThread.h"
+#include "engine/platform/SystemError.h"
 #include "engine/platform/ThreadProgress.h"
 #include "workers/DownloadBounds.h"
 #include "workers/GuardedCall.h"
@@ -14,7 +16,8 @@
 #include "workers/UrlMoniker.h"
 #include "workers/WorkerSlots.h"
 
-#include <optional>
+#include <atomic>
+#include <memory>
 #include <utility>
 
 namespace kf {
@@ -26,19 +29,33 @@ namespace {
 
 // The running download's caption; one download runs at a time.
 std::wstring grabCaption;
-// The running plug-in call's whole time, which its progress calls are
-// answered against: a plug-in that asks runs no longer than a download
-// may (one that follows its mirror's redirects for ever among them).
-std::optional<TElapsedBound> pluginTime;
-bool pluginOverTime = false;
 
 bool CancelAsked() { return GetScriptVariable(L"VRYN_thCancelled") == L"TRUE"; }
 
-// Whether the plug-in may go on: no cancel, and time left.
-bool PluginMayGoOn() {
-    if (pluginTime && pluginTime->Passed()) pluginOverTime = true;
-    return !pluginOverTime && !CancelAsked();
-}
+// A plug-in call on a thread of its own, watched from the download's
+// thread: a plug-in that never asks whether to go on and never returns
+// (one that follows its mirror's redirects for ever) cannot hold the
+// download past its bounds. It keeps a reference of its own to the
+// library, which stays loaded while a call given up still runs in it.
+struct TPluginCall {
+    TRunTimeDownload Entry = nullptr;
+    HMODULE Library = nullptr;
+    HWND NotifyWindow = nullptr;
+    std::wstring Url, TargetFile, Extra, Caption;
+    TProxySettings Proxy;
+    bool Resume = false;
+    UniqueHandle Ended{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<bool> Stop{false};  // answered to its progress calls
+    // Set before Ended.
+    int32_t Result = -1;
+    bool Answered = false;
+};
+
+// The call the running thread makes, for its progress calls.
+thread_local const TPluginCall* currentPluginCall = nullptr;
+
+// Whether the plug-in may go on: no cancel, and no stop of its watcher.
+bool PluginMayGoOn() { return !currentPluginCall->Stop && !CancelAsked(); }
 
 bool DownloadProgress(int32_t percent, const std::wstring& text) {
     ReportThreadProgress(grabCaption + L"\r" + text, percent, 100, 0);
@@ -46,6 +63,7 @@ bool DownloadProgress(int32_t percent, const std::wstring& text) {
 }
 
 unsigned char __stdcall PluginDownloadProgress(int32_t percent, const wchar_t* text) {
+    if (!currentPluginCall) return false;  // not from the thread that called the plug-in
     try {
         if (text && std::wstring_view(text) == kProgressFromVariables) {
             // What the setup shows stays; only the position moves.
@@ -54,12 +72,23 @@ unsigned char __stdcall PluginDownloadProgress(int32_t percent, const wchar_t* t
             TryTextToInt(GetScriptVariable(L"VRYN_thMax"), maximum);
             ReportThreadProgress(GetScriptVariable(L"VRYN_thProgressText"), percent, maximum, minimum);
         } else {
-            ReportThreadProgress(grabCaption + L"\r" + (text ? text : L""), percent, 100, 0);
+            ReportThreadProgress(currentPluginCall->Caption + L"\r" + (text ? text : L""), percent, 100, 0);
         }
         return PluginMayGoOn();
     } catch (const std::exception&) {
         return false;  // no exception goes back into the plug-in
     }
+}
+
+void RunPluginCall(TPluginCall& call) {
+    currentPluginCall = &call;
+    call.Answered = CallGuarded([&] {
+        call.Result = call.Entry(call.NotifyWindow, call.Url.c_str(), call.TargetFile.c_str(), call.Proxy.Server.c_str(),
+                                 call.Proxy.Port.c_str(), call.Proxy.User.c_str(), call.Proxy.Password.c_str(),
+                                 call.Extra.c_str(), call.Resume ? 1 : 0, PluginDownloadProgress);
+    });
+    SetEvent(call.Ended.Get());
+    FreeLibrary(call.Library);
 }
 
 }  // namespace
@@ -88,7 +117,7 @@ void TGrabMedia::Execute() {
                 reinterpret_cast<void*>(GetProcAddress(library.get(), "RunTimeDownloadW")));
         if (!plugin) AppendLogLine(L"      Download plug-in not used: " + inputs_.PluginPath);
     }
-    outcome_.Succeeded = FetchFromMirrors(plugin) || (plugin && FetchFromMirrors(nullptr));
+    outcome_.Succeeded = FetchFromMirrors(plugin) || (plugin && !leftCallRunning_ && FetchFromMirrors(nullptr));
     library.reset();
     FreeWebForm();
 }
@@ -102,30 +131,19 @@ bool TGrabMedia::FetchFromMirrors(TRunTimeDownload plugin) {
         std::wstring reason;
         if (Fetch(url, plugin, reason) && Authentic(reason)) return true;
         if (!outcome_.Failures.empty()) outcome_.Failures += L"; ";
-        outcome_.Failures += SecretValues().Masked(StripUrlCredentials(Trim(url)).Address) + L" (" + reason + L")";
+        const std::wstring failure = SecretValues().Masked(StripUrlCredentials(Trim(url)).Address) + L" (" + reason + L")";
+        outcome_.Failures += failure;
+        if (leftCallRunning_) {
+            AppendLogLine(L"      Download plug-in given up: " + failure);
+            return false;
+        }
     }
     return false;
 }
 
 // One mirror: through the plug-in, or the engine's own download.
 bool TGrabMedia::Fetch(const std::wstring& url, TRunTimeDownload plugin, std::wstring& reason) {
-    if (plugin) {
-        int32_t result = -1;
-        const TProxySettings& proxy = inputs_.Proxy;
-        pluginTime.emplace(DownloadLimits().Seconds);
-        pluginOverTime = false;
-        const bool answered = CallGuarded([&] {
-            result = plugin(inputs_.NotifyWindow, url.c_str(), inputs_.TargetFile.c_str(), proxy.Server.c_str(),
-                            proxy.Port.c_str(), proxy.User.c_str(), proxy.Password.c_str(),
-                            inputs_.PluginExtra.c_str(), inputs_.Resume ? 1 : 0, PluginDownloadProgress);
-        });
-        pluginTime.reset();
-        if (!answered) reason = L"the download plug-in ended in an exception it did not handle";
-        else if (result == 0) reason.clear();
-        else if (pluginOverTime) reason = TimeLimitFailure(DownloadLimits().Seconds);
-        else reason = L"the download plug-in answered " + IntToText(result);
-        return answered && result == 0;
-    }
+    if (plugin) return CallPlugin(url, plugin, reason);
     try {
         const bool fetched =
             DownloadUrlToFile(url, inputs_.TargetFile, inputs_.Proxy, inputs_.Resume, DownloadProgress);
@@ -135,6 +153,53 @@ bool TGrabMedia::Fetch(const std::wstring& url, TRunTimeDownload plugin, std::ws
         reason = Utf8ToWide(error.what());
         return false;
     }
+}
+
+// A stop (a cancel, or the whole download's time run out) is answered to
+// the plug-in's progress calls; a call that has not returned a moment
+// later is given up, and the download with it: the target file stays the
+// plug-in's.
+bool TGrabMedia::CallPlugin(const std::wstring& url, TRunTimeDownload plugin, std::wstring& reason) {
+    auto call = std::make_shared<TPluginCall>();
+    if (!call->Ended) throw EOSError(GetLastError());
+    call->Entry = plugin;
+    call->NotifyWindow = inputs_.NotifyWindow;
+    call->Url = url;
+    call->TargetFile = inputs_.TargetFile;
+    call->Extra = inputs_.PluginExtra;
+    call->Caption = inputs_.Caption;
+    call->Proxy = inputs_.Proxy;
+    call->Resume = inputs_.Resume;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const wchar_t*>(plugin),
+                            &call->Library))
+        throw EOSError(GetLastError());
+    try {
+        StartSharedCall<TPluginCall, RunPluginCall>(call);
+    } catch (...) {
+        FreeLibrary(call->Library);
+        throw;
+    }
+    const uint32_t limit = DownloadLimits().Seconds;
+    const TElapsedBound whole(limit);
+    std::wstring stop;  // why the call was asked to stop
+    ULONGLONG askedAt = 0;
+    while (WaitForSingleObject(call->Ended.Get(), kBoundsAskInterval) != WAIT_OBJECT_0) {
+        if (stop.empty()) {
+            if (whole.Passed()) stop = TimeLimitFailure(limit);
+            else if (Terminated() || CancelAsked()) stop = L"the download was stopped";
+            call->Stop = !stop.empty();
+            askedAt = GetTickCount64();
+        } else if (GetTickCount64() - askedAt >= kStopGrace) {
+            leftCallRunning_ = true;
+            reason = stop + L", and the download plug-in, asked to stop, did not return";
+            return false;
+        }
+    }
+    if (!call->Answered) reason = L"the download plug-in ended in an exception it did not handle";
+    else if (call->Result == 0) reason.clear();
+    else if (!stop.empty()) reason = stop;
+    else reason = L"the download plug-in answered " + IntToText(call->Result);
+    return call->Answered && call->Result == 0;
 }
 
 bool TGrabMedia::Authentic(std::wstring& reason) const {

@@ -13,7 +13,10 @@
 // (texts zero-terminated UTF-16); 0 means the file was downloaded. Progress
 // (Percent, Text) answers whether to go on: not after a cancel, nor once
 // the call ran longer than a whole download may (DownloadLimits); the
-// text "$VRYN$" moves only the position of what the setup shows.
+// text "$VRYN$" moves only the position of what the setup shows. A call
+// that does not return a moment after such a stop is given up, and the
+// run ends as for a worker the watchdog gave up: the plug-in may still
+// write the target and hold what the setup needs.
 #include <windows.h>
 
 #include <cstdint>
@@ -65,18 +68,21 @@ public:
 protected:
     void Execute() override;
     void PublishResults() override { GrabMediaOutcome = outcome_; }
+    bool LeftCallRunning() const override { return leftCallRunning_; }
 
 private:
     bool FetchFromMirrors(TRunTimeDownload plugin);
     // Reason: after a failure, why; after a success, why the system cannot
     // vouch for the file as whole (empty when it can).
     bool Fetch(const std::wstring& url, TRunTimeDownload plugin, std::wstring& reason);
+    bool CallPlugin(const std::wstring& url, TRunTimeDownload plugin, std::wstring& reason);
     // Whether the file fetched may be used; Reason comes in as Fetch left
     // it and goes out as why not.
     bool Authentic(std::wstring& reason) const;
 
     TGrabMediaInputs inputs_;
     TGrabMediaOutcome outcome_;
+    bool leftCallRunning_ = false;
 };
 
 }  // namespace kf

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/UniqueHandle.h"
+#include "engine/platform/SharedCallThread.h"
 #include "engine/platform/SystemError.h"
 #include "workers/DownloadBounds.h"
 #include "workers/UrlMoniker.h"
@@ -16,11 +17,6 @@
 namespace kf {
 
 namespace {
-
-// How often the caller is asked while the moniker reports nothing.
-constexpr DWORD kAskInterval = 200;
-// How long a stopped call may take to end by itself.
-constexpr DWORD kStopGrace = 1000;
 
 struct TMonikerEvent {
     uint32_t Progress;
@@ -42,9 +38,7 @@ struct TMonikerCall {
     std::exception_ptr Raised;
 };
 
-DWORD WINAPI RunCall(void* parameter) {
-    std::unique_ptr<std::shared_ptr<TMonikerCall>> owner(static_cast<std::shared_ptr<TMonikerCall>*>(parameter));
-    TMonikerCall& call = **owner;
+void RunCall(TMonikerCall& call) {
     call.Light.OnProgress = [&call](uint32_t progress, bool& cancel, const std::wstring& extraInfo,
                                     const std::wstring&, uint8_t status, uint32_t progressMax) {
         const std::lock_guard<std::mutex> hold(call.Lock);
@@ -57,7 +51,6 @@ DWORD WINAPI RunCall(void* parameter) {
         call.Raised = std::current_exception();
     }
     SetEvent(call.Ended.Get());
-    return 0;
 }
 
 std::vector<TMonikerEvent> TakeEvents(TMonikerCall& call) {
@@ -114,16 +107,11 @@ bool RunMonikerDownload(const std::wstring& url, const std::wstring& fileName, b
     call->Light.FilePath = fileName;
     call->Light.MaxRedirects = bounds.Redirects;
     if (!call->Ended) throw EOSError(GetLastError());
-    auto* share = new std::shared_ptr<TMonikerCall>(call);
-    UniqueHandle thread(CreateThread(nullptr, 0, RunCall, share, 0, nullptr));
-    if (!thread) {
-        delete share;
-        throw EOSError(GetLastError());
-    }
+    const UniqueHandle thread = StartSharedCall<TMonikerCall, RunCall>(call);
     TElapsedBound stall(bounds.StallSeconds), whole(bounds.LimitSeconds);
     uint32_t bodyBytes = 0;
     for (;;) {
-        const bool ended = WaitForSingleObject(call->Ended.Get(), kAskInterval) == WAIT_OBJECT_0;
+        const bool ended = WaitForSingleObject(call->Ended.Get(), kBoundsAskInterval) == WAIT_OBJECT_0;
         bool goOnNow = false;
         try {
             const std::vector<TMonikerEvent> events = TakeEvents(*call);

@@ -143,6 +143,7 @@ void TWorkerThread::Complete() {
         RunOnMainThread([this] {
             if (ended_ || slot_.Thread.get() != this) return;
             PublishResults();
+            slot_.AbandonedMidWork = LeftCallRunning();
             slot_.Finished = true;
         });
     } catch (...) {

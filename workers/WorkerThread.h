@@ -80,6 +80,10 @@ protected:
     // A worker that only waits (a sleep, a launched program) holds nothing
     // that others need: the setup goes on after it was abandoned.
     virtual bool OnlyWaits() const { return false; }
+    // A worker that gave up a call of outside code that does not return
+    // (a download plug-in) leaves that call's thread at work: the wait
+    // then ends the run as for a worker the watchdog gave up.
+    virtual bool LeftCallRunning() const { return false; }
     // On the worker thread: waits Milliseconds, ending early when the
     // worker is asked to terminate. True when it was asked.
     bool WaitTerminated(DWORD milliseconds) const;

@@ -52,7 +52,7 @@ bool WaitForWorker(TWorkerSlot& slot, TWatchdog& watchdog, const std::function<v
         FinishIfThreadIsGone(slot);
     }
     watchdog.SetEnabled(false);
-    if (slot.AbandonedMidWork && stalledWorkerEnd) stalledWorkerEnd();
+    if (slot.AbandonedMidWork && stalledWorkerEnd) stalledWorkerEnd(cancelSeen);
     return cancelSeen;
 }
 

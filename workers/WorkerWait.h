@@ -15,15 +15,17 @@ class TWatchdog;
 // one copies "VRYN_LastDelegateTick" into "VRYN_LastActiveTick" first, so
 // that its tick spares a worker that reported during the last interval.
 // Disables Watchdog at the end. When the watchdog gave up a worker that does
-// more than wait, the stalled-worker end runs before the wait returns. True
+// more than wait, or the worker left a call it gave up running, the
+// stalled-worker end runs before the wait returns. True
 // when a cancel was seen.
 bool WaitForWorker(TWorkerSlot& slot, TWatchdog& watchdog, const std::function<void()>& eachPass = {});
 
 // What ends the setup once a wait gave up a worker that may hold a lock of
-// the process: the run sets it before its first worker starts, and it does
-// not return (a test's may). Without one the wait just returns. Gives the
-// former one.
-using TStalledWorkerEnd = void (*)();
+// the process, or a worker left a call running that it gave up
+// (AfterCancel: the user's cancel came first): the run sets it before its
+// first worker starts, and it does not return (a test's may). Without one
+// the wait just returns. Gives the former one.
+using TStalledWorkerEnd = void (*)(bool afterCancel);
 TStalledWorkerEnd SetStalledWorkerEnd(TStalledWorkerEnd end);
 
 }  // namespace kf

@@ -431,7 +431,7 @@ TEST(Run, TheEndAfterAStalledWorkerWritesTheUndoRecordAndWaitsOnNoTrace) {
     ASSERT_EQ(WaitForSingleObject(held.Get(), 30000), WAIT_OBJECT_0);
     ending = std::jthread([&] {
         try {
-            EndRunOnStalledWorker();
+            EndRunOnStalledWorker(true);
         } catch (const TProcessEnded& end) {
             code = end.Code;
         }

@@ -49,7 +49,7 @@ void Stall(HANDLE release) { WaitForSingleObject(release, 30000); }
 bool ThreadHasEnded(const TWorkerThread& thread) { return WaitForSingleObject(thread.Handle(), 0) == WAIT_OBJECT_0; }
 
 int stalledWorkerEnds = 0;
-void CountStalledWorkerEnd() { ++stalledWorkerEnds; }
+void CountStalledWorkerEnd(bool) { ++stalledWorkerEnds; }
 
 class WorkerTest : public testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
+#include "engine/core/UniqueHandle.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/FileDigest.h"
 #include "engine/platform/LongPath.h"
@@ -1320,6 +1321,55 @@ TEST_F(GrabMedia, APluginThatNeverEndsIsStoppedAtTheTimeLimit) {
     EXPECT_TRUE(GrabMediaOutcome.Failures.starts_with(Url(L"plugin-endless") +
                                                       L" (the download took longer than 1 second)"))
         << WideToUtf8(GrabMediaOutcome.Failures);
+}
+
+void SetCancelled(const wchar_t* value) {
+    for (const wchar_t* name : {L"VRYN_IsCancelled", L"VRYN_thCancelled"}) GlobalVariables().SetItem(name, value);
+}
+
+// A plug-in that never asks whether to go on and never returns is given up
+// once the download ran longer than a whole download may, or a moment
+// after a cancel: the download fails saying why, neither the next mirror
+// nor the engine's own download follows (the file stays the plug-in's),
+// the run is to end as for a worker the watchdog gave up, and the library
+// stays loaded until the call returns.
+TEST_F(GrabMedia, APluginThatNeverReturnsIsGivenUpAtTheTimeLimitOrACancel) {
+    const TDownloadLimits saved = DownloadLimits();
+    const std::wstring library = work / L"download.dll";
+    const UniqueHandle release(
+        CreateEventW(nullptr, TRUE, FALSE, (L"kf-download-plugin-release-" + std::to_wstring(GetCurrentProcessId())).c_str()));
+    struct TCase {
+        bool Cancel;
+        const wchar_t* Why;
+    } cases[] = {{false, L"the download took longer than 1 second"}, {true, L"the download was stopped"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Cancel ? "a cancel" : "the time limit");
+        DownloadLimits().Seconds = c.Cancel ? 600 : 1;
+        ResetEvent(release.Get());
+        DeleteFileW((target + L".calls").c_str());
+        ResetServer();
+        const DWORD started = GetTickCount();
+        const UINT_PTR clock = SetTimer(nullptr, 0, 50, nullptr);  // wakes the wait to look
+        EXPECT_FALSE(Grab({L"plugin-silent", L"range/3000"}, library, {}, [&] {
+            if (c.Cancel && !PluginCalls().empty()) SetCancelled(L"TRUE");
+            // Only a fault gets here: the plug-in never returns.
+            if (GetTickCount() - started > 60000 && !GrabMediaWorker.Finished) {
+                ADD_FAILURE() << "the plug-in's call was never given up";
+                GrabMediaWorker.EndStalledWorker();
+            }
+        }));
+        KillTimer(nullptr, clock);
+        SetCancelled(L"FALSE");
+        EXPECT_EQ(GrabMediaOutcome.Failures,
+                  Url(L"plugin-silent") + L" (" + c.Why + L", and the download plug-in, asked to stop, did not return)");
+        EXPECT_TRUE(GrabMediaWorker.AbandonedMidWork);
+        EXPECT_EQ(Wide(PluginCalls()), Url(L"plugin-silent") + L" 1 extra\n");
+        EXPECT_EQ(ServerLog().find("range/3000"), std::string::npos) << ServerLog();
+        EXPECT_NE(GetModuleHandleW(library.c_str()), nullptr);
+        SetEvent(release.Get());
+        EXPECT_TRUE(test::PumpMessagesUntil([&] { return GetModuleHandleW(library.c_str()) == nullptr; }));
+    }
+    DownloadLimits() = saved;
 }
 
 TEST_F(GrabMedia, APluginDownloadMovesOnlyThePositionForItsOwnText) {

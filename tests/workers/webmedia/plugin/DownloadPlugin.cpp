@@ -4,7 +4,10 @@
 // that contains "plugin-crash" ends in an access violation the plug-in does not
 // handle. One that contains "plugin-endless" calls the progress callback
 // until it answers stop, as a plug-in that follows a mirror's redirects for
-// ever would, and then fails with 2. Any other URL fails with 1. Every call appends its URL and resume
+// ever would, and then fails with 2. One that contains "plugin-silent" never
+// calls it and returns 3 only once the event "kf-download-plugin-release-PID"
+// is set, as a plug-in that follows a mirror's redirects for ever without
+// asking would never return. Any other URL fails with 1. Every call appends its URL and resume
 // flag to the file named like the target with ".calls" added.
 #include <windows.h>
 
@@ -23,6 +26,9 @@ void Append(const std::wstring& path, const std::wstring& line) {
     CloseHandle(file);
 }
 
+// The event that lets a "plugin-silent" call return: one of this process's.
+std::wstring ReleaseEventName() { return L"kf-download-plugin-release-" + std::to_wstring(GetCurrentProcessId()); }
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int32_t __stdcall RunTimeDownloadW(HWND, const wchar_t* url, const wchar_t* target,
@@ -36,6 +42,12 @@ extern "C" __declspec(dllexport) int32_t __stdcall RunTimeDownloadW(HWND, const 
         // Yields rather than waits: the test waits for the limit, not for time.
         while (progress(10, L"redirected again")) SwitchToThread();
         return 2;
+    }
+    if (address.find(L"plugin-silent") != std::wstring::npos) {
+        HANDLE release = CreateEventW(nullptr, TRUE, FALSE, ReleaseEventName().c_str());
+        WaitForSingleObject(release, INFINITE);
+        CloseHandle(release);
+        return 3;
     }
     if (address.find(L"plugin-ok") == std::wstring::npos) return 1;
     progress(60, L"plugin text");
