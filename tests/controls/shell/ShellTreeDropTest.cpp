@@ -184,12 +184,15 @@ TEST_F(ShellTreeDrop, RestingOnAClosedFolderOpensIt) {
     tree->DragOver(MK_LBUTTON, At(b), effect);
     tree->DragOver(MK_LBUTTON, At(b), effect);
     EXPECT_TRUE(b.Children.empty());
-    tree->DragHoverTime = 10;
-    Sleep(30);
+    // The hover time is long beside two calls in a row however loaded the
+    // machine, and the sleeps longer than it: the time passing is what the
+    // test is about.
+    tree->DragHoverTime = 250;
+    Sleep(400);
     tree->DragOver(MK_LBUTTON, At(Node(L"a")), effect);  // moved on: the clock starts again
     tree->DragOver(MK_LBUTTON, At(b), effect);
     EXPECT_TRUE(b.Children.empty());
-    Sleep(30);
+    Sleep(400);
     tree->DragOver(MK_LBUTTON, At(b), effect);
     ASSERT_EQ(b.Children.size(), 1u);
     EXPECT_EQ(b.Children[0]->Text, L"inner");
