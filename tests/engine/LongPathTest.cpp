@@ -4,6 +4,7 @@
 #include "engine/platform/LongPath.h"
 
 #include "TestFiles.h"
+#include "tests/TestTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -79,11 +80,11 @@ TEST(LongPath, HardLinkOnOneDriveCopyAcrossDrives) {
     ASSERT_TRUE(HardLinkOrCopyFile(source, linked, false));
     EXPECT_EQ(LinkCount(linked), 2u);
 
-    // The build folder lies on another drive than the temporary folder.
-    std::wstring other = std::wstring(KF_BUILT_FIXTURES) + L"\\copied.txt";
+    // The build folder lies on another drive than the temporary folder; the
+    // copy goes to a folder of this process's own there, which a run of
+    // this program beside it in the same build does not share.
+    std::wstring other = kf::trees::ScratchFolder(KF_BUILT_FIXTURES, L"long-path") + L"\\copied.txt";
     ASSERT_NE(towupper(other[0]), towupper(source[0]));
-    CreateDirectoryW(KF_BUILT_FIXTURES, nullptr);
-    DeleteFileW(other.c_str());
     ASSERT_TRUE(HardLinkOrCopyFile(source, other, true));
     EXPECT_EQ(LinkCount(other), 1u);
     EXPECT_EQ(kf::test::ReadBytes(other), "source");

@@ -58,6 +58,7 @@ protected:
     ~ArchiveRequests() override { Engine().SupportDir = previousSupport_; }
 
     std::wstring scratch = ScratchFolder(KF_BUILT_FIXTURES, L"scratch");
+    std::wstring making = ScratchFolder(KF_BUILT_FIXTURES, L"making");
     std::wstring support = ScratchFolder(KF_BUILT_FIXTURES, L"support");  // the out-of-process road's requests
     std::wstring error;
 
@@ -149,14 +150,23 @@ TEST_F(ArchiveRequests, DamagedArchivesGiveErrorsAndNoDamagedFiles)
 }
 
 // Made here, checked by the Linux 7-Zip after this program ran. Each test
-// replaces only its own archives.
+// makes its archives in a folder of its own and then puts each in place
+// whole, replacing only its own: a run of this program beside another in
+// the same build neither deletes the other's archive while it is read nor
+// leaves the check half of one.
 const std::wstring kMade = std::wstring(KF_BUILT_FIXTURES) + L"\\made\\";
 
-std::wstring FreshMadePath(const std::wstring& name)
+// The archive made at Path, and its names file if it has one, where the
+// check reads them.
+void PutInPlace(const std::wstring& path)
 {
     CreateDirectoryW(kMade.c_str(), nullptr);
-    DeleteFileW((kMade + name).c_str());
-    return kMade + name;
+    const std::wstring name = path.substr(path.rfind(L'\\') + 1);
+    for (const std::wstring suffix : {L".names", L""}) {
+        if (GetFileAttributesW((path + suffix).c_str()) != INVALID_FILE_ATTRIBUTES)
+            EXPECT_TRUE(MoveFileExW((path + suffix).c_str(), (kMade + name + suffix).c_str(), MOVEFILE_REPLACE_EXISTING))
+                << name << suffix << " " << GetLastError();
+    }
 }
 
 TEST_F(ArchiveRequests, EveryPresetMakesArchivesThatComeBackIntact)
@@ -165,7 +175,7 @@ TEST_F(ArchiveRequests, EveryPresetMakesArchivesThatComeBackIntact)
     for (const wchar_t* preset : {L"0", L"1", L"2", L"3", L"4"}) {
         for (bool encrypted : {false, true}) {
             const std::wstring archive =
-                FreshMadePath(L"preset" + std::wstring(preset) + (encrypted ? L"-encrypted.7z" : L".7z"));
+                making + L"\\preset" + std::wstring(preset) + (encrypted ? L"-encrypted.7z" : L".7z");
             const std::wstring password = encrypted ? Password() : L"";
             ArchiveList include = {kTree + L"\\*.*"};
             ASSERT_TRUE(CreateArchiveFiles(archive, password, ArchiveCompressionSwitches(preset, encrypted), 0, 0,
@@ -174,13 +184,14 @@ TEST_F(ArchiveRequests, EveryPresetMakesArchivesThatComeBackIntact)
             const std::wstring target = ScratchFolder(scratch, L"out");
             ASSERT_TRUE(ExtractArchiveFiles(archive, password, target, true, false, error)) << preset << error;
             EXPECT_EQ(ReadTree(target), expected) << preset;
+            PutInPlace(archive);
         }
     }
 }
 
 TEST_F(ArchiveRequests, DeletionLeavesTheOtherMembers)
 {
-    const std::wstring archive = FreshMadePath(L"deleted.7z");
+    const std::wstring archive = making + L"\\deleted.7z";
     ASSERT_TRUE(CopyFileW((kFixtures + L"lzma2.7z").c_str(), archive.c_str(), FALSE));
     const ArchiveList members = {L"readme.txt", L"sub dir\\*.*"};
     ASSERT_TRUE(DeleteArchiveFiles(archive, L"", error, &members)) << error;
@@ -192,6 +203,7 @@ TEST_F(ArchiveRequests, DeletionLeavesTheOtherMembers)
     });
     EXPECT_EQ(Sorted(names), Sorted(expected));
     WriteNamesFile(archive + L".names", names);
+    PutInPlace(archive);
 }
 
 }  // namespace
@@ -200,7 +212,7 @@ namespace {
 
 TEST_F(ArchiveRequests, DeletionKeepsHeadersEncrypted)
 {
-    const std::wstring archive = FreshMadePath(L"deleted-encrypted.7z");
+    const std::wstring archive = making + L"\\deleted-encrypted.7z";
     ArchiveList include = {kTree + L"\\*"};
     ASSERT_TRUE(CreateArchiveFiles(archive, Password(), ArchiveCompressionSwitches(L"1", true), 0, 0, error,
                                    &include, nullptr))
@@ -213,6 +225,7 @@ TEST_F(ArchiveRequests, DeletionKeepsHeadersEncrypted)
     ASSERT_TRUE(ListArchiveContents(archive, Password(), error, names)) << error;
     EXPECT_EQ(names.size(), 7u);
     WriteNamesFile(archive + L".names", names);
+    PutInPlace(archive);
 }
 
 }  // namespace
