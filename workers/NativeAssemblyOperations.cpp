@@ -38,8 +38,13 @@ bool InstallIntoCache(TNativeThread& thread, const std::wstring& source, const s
         result = cache.InstallAssembly(source, Engine().Script.ProductCode, force);
         return SUCCEEDED(result) ? DWORD(0) : static_cast<DWORD>(result);
     };
-    if (!thread.RetryLoop(object + L"\r\r" + source, install, abort)) return !abort;
+    // The undo entry comes first: a run given up while the assembly goes in
+    // still takes the product's reference off it.
     WriteNativeLogEntry(L"Install Assembly", name);
+    if (!thread.RetryLoop(object + L"\r\r" + source, install, abort)) {
+        RemoveLastNativeLogEntry();
+        return !abort;
+    }
     OperationLine(object);
     return true;
 }

@@ -352,9 +352,11 @@ bool NativeCreateOdbcDsn(TNativeThread& thread, const TNativeItems& items) {
         for (const auto& line : lines)
             if (!line.empty()) request += line + L'\0';
         request += L'\0';
+        // The undo entry comes first: a run given up while the driver makes
+        // the source still removes it.
+        WriteNativeLogEntry(L"Create ODBC DSN", ToCommaText({name, driver, Item(items, 2)}));
         for (;;) {
             if (OdbcConfigDataSource(nullptr, system ? 4 : 1, driver, request)) {
-                WriteNativeLogEntry(L"Create ODBC DSN", ToCommaText({name, driver, Item(items, 2)}));
                 OperationLine(name);
                 return true;
             }
@@ -362,10 +364,13 @@ bool NativeCreateOdbcDsn(TNativeThread& thread, const TNativeItems& items) {
             std::wstring text, message;
             OdbcFirstError(code, text, message);
             bool retry = false;
-            if (thread.HandleOperationError(text + L"\r\r" + driver + L"=" + ReplaceAll(request, std::wstring(1, L'\0'), L";"),
-                                            retry, code ? code : ERROR_GEN_FAILURE))
-                return false;
-            if (!retry) return true;
+            const bool abort = thread.HandleOperationError(
+                text + L"\r\r" + driver + L"=" + ReplaceAll(request, std::wstring(1, L'\0'), L";"), retry,
+                code ? code : ERROR_GEN_FAILURE);
+            if (abort || !retry) {
+                RemoveLastNativeLogEntry();
+                return !abort;
+            }
         }
     }
     // A 64-bit setup on 64-bit Windows writes the data source itself.

@@ -30,10 +30,15 @@ bool RunDotNetOperation(TNativeThread& thread, const TNativeItems& items, TDotNe
     if (!thread.AddNativeProgress(assembly.File, 0)) return false;
     TDotNetToolCall call;
     bool abort = false;
+    // The undo entry comes first: a run given up while the tool runs still
+    // reverses what it did.
+    WriteNativeLogEntry(record, ToCommaText(DotNetRecordFields(assembly)));
     const bool done =
         thread.RetryLoop(assembly.File, [&] { return DWORD(RunDotNetAction(action, assembly, false, call)); }, abort);
-    if (!done) return !abort;
-    WriteNativeLogEntry(record, ToCommaText(DotNetRecordFields(assembly)));
+    if (!done) {
+        RemoveLastNativeLogEntry();
+        return !abort;
+    }
     OperationLine(ExtractFileName(call.Program) + L" " + assembly.File);
     return true;
 }

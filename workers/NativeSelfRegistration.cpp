@@ -47,13 +47,18 @@ bool SelfRegisterFile(TNativeThread& thread, const std::wstring& target, bool st
     const std::wstring details = L"regsvr32 " + target;
     if (!thread.AddNativeProgress(details, 0)) return false;
     bool abort = false;
+    // The undo entry comes first: a run given up while the file registers
+    // itself still unregisters it.
+    if (record) WriteNativeLogEntry(L"Register File", target);
     // A file outside the product's folder is never loaded: the setup may run elevated.
     const bool done = thread.RetryLoop(details, [&] {
         if (!IsInsideProductFolder(target)) return DWORD(ERROR_ACCESS_DENIED);
         return staged ? RegisterAtNextLogon(target) : RegisterNow(target);
     }, abort);
-    if (!done) return !abort;
-    if (record) WriteNativeLogEntry(L"Register File", target);
+    if (!done) {
+        if (record) RemoveLastNativeLogEntry();
+        return !abort;
+    }
     AppendLogLine(L"          < regsvr32 " + target + L" >");
     return true;
 }

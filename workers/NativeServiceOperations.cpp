@@ -82,9 +82,13 @@ bool CopyServiceFiles(TNativeThread& thread, const TNativeItems& items, std::wst
     return true;
 }
 
+// The undo entry comes before the service: a run given up while the
+// service is being made (a worker stalled in the call) still names it. A
+// service of that name that is there already is not this run's: its
+// creation fails, and it gets no entry.
 bool CreateTheService(TNativeThread& thread, const TServiceCreation& creation, const std::wstring& details) {
     TServiceHandle manager, service;
-    bool abort = false;
+    bool abort = false, recorded = false;
     auto text = [](const std::optional<std::wstring>& given) { return given ? given->c_str() : nullptr; };
     bool created =
         thread.RetryLoop(details, [&] {
@@ -92,13 +96,17 @@ bool CreateTheService(TNativeThread& thread, const TServiceCreation& creation, c
             return manager ? 0 : GetLastError();
         }, abort) &&
         thread.RetryLoop(details, [&] {
+            if (!recorded && !TServiceHandle(OpenServiceW(manager.Get(), creation.Name.c_str(), SERVICE_QUERY_STATUS))) {
+                WriteNativeLogEntry(L"Create Service", creation.Name);
+                recorded = true;
+            }
             service.Reset(CreateServiceW(manager.Get(), creation.Name.c_str(), creation.DisplayName.c_str(),
                                          SERVICE_ALL_ACCESS, creation.Type, creation.StartType, creation.ErrorControl,
                                          creation.BinaryPath.c_str(), nullptr, nullptr, creation.Dependencies.c_str(),
                                          text(creation.Account), text(creation.Password)));
             return service ? 0 : GetLastError();
         }, abort);
-    if (created) WriteNativeLogEntry(L"Create Service", creation.Name);
+    if (!created && recorded) RemoveLastNativeLogEntry();
     return created || !abort;
 }
 

@@ -368,6 +368,7 @@ bool TNativeThread::RetryLoop(const std::wstring& details, const std::function<D
     abort = false;
     for (;;) {
         DWORD code = InjectedFault() ? ERROR_WRITE_FAULT : action();
+        if (NativeFaults.AfterAttempt) NativeFaults.AfterAttempt();
         if (code == 0 || (acceptable && acceptable())) return true;
         // A cancel is no error to report or to try again.
         if (Terminated()) {

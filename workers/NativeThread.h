@@ -8,8 +8,8 @@
 #include "workers/WorkerThread.h"
 
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,10 +37,14 @@ void SetNativePrompts(INativePrompts* prompts);
 // Test seam for injected faults: with FailAt set to N, the Nth attempt of
 // a system change (every action of RetryLoop: files, folders, registry
 // values) counted from the last reset fails with ERROR_WRITE_FAULT, without
-// being made. Zero, the default, turns it off.
+// being made. Zero, the default, turns it off. AfterAttempt, when set, is
+// called on the worker after each attempt, the change made or not: the
+// moment a worker given up there would leave the system and the undo
+// entries kept in memory.
 struct TNativeFaults {
     std::atomic<long> FailAt{0};
     std::atomic<long> Attempts{0};
+    std::function<void()> AfterAttempt;
     void Reset(long failAt) {
         Attempts = 0;
         FailAt = failAt;

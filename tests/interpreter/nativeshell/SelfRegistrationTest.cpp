@@ -15,6 +15,7 @@
 #include "tests/engine/SeamGuard.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/workers/RecordedWhenMade.h"
 #include "workers/NativeSpooler.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,20 @@ TEST_F(SelfRegistrationTest, TheInstalledServerRegistersAndTheUninstallUnregiste
     RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
     EXPECT_FALSE(IsRegistered());
     EXPECT_FALSE(IsExistingFile(target + L"kfregserver.dll"));
+}
+
+// A run given up while regsvr32 registers the server (stalled in it)
+// writes the undo entries it keeps in memory: the unregistration stands
+// before the registration is made.
+TEST_F(SelfRegistrationTest, TheRegistrationIsRecordedBeforeItIsMade) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    TRecordedWhenMade look([] { return IsRegistered(); }, L"Unregister File", L"kfregserver.dll");
+    std::vector<TLine> lines = Start(false, L"ABORT");
+    AddServer(lines, L"$TARGETDIR$", L"FALSE", L"TRUE");
+    runner.RunLines(lines);
+    EXPECT_TRUE(look.Made);
+    EXPECT_FALSE(look.MadeUnrecorded);
 }
 
 TEST_F(SelfRegistrationTest, AFailingLaterStepUnregistersTheQueuedServer) {

@@ -11,6 +11,7 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/services/RecordingAssemblyCache.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/workers/RecordedWhenMade.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,17 @@ TEST_F(AssemblyCommandsTest, TheCacheInstallsWithTheProductAsReferenceAndTheRoll
         EXPECT_EQ(call.Data, L"Kestrelforge");
     }
     EXPECT_FALSE(IsExistingFile(dir / L"app\\Kf.Lib.dll"));
+}
+
+// A run given up while the cache installs the assembly (stalled in it)
+// writes the undo entries it keeps in memory: the product's reference is
+// recorded before the cache takes it.
+TEST_F(AssemblyCommandsTest, TheCachesReferenceIsRecordedBeforeItIsTaken) {
+    SetCreateAssemblyCache(CreateRecordingCache);
+    TRecordedWhenMade look([] { return !recordingCache.Calls.empty(); }, L"Remove Assembly", L"Kf.Lib");
+    runner.RunLines(Lines(L"TRUE"));
+    EXPECT_TRUE(look.Made);
+    EXPECT_FALSE(look.MadeUnrecorded);
 }
 
 TEST_F(AssemblyCommandsTest, OutsideTheCacheTheAssemblyIsCopiedAndRolledBack) {

@@ -16,6 +16,7 @@
 #include "tests/interpreter/AssemblyPackage.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/interpreter/services/RecordingAssemblyCache.h"
+#include "tests/workers/RecordedWhenMade.h"
 #include "workers/NativeSpooler.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,18 @@ TEST_F(DotNetCommandsTest, ToolsRunFromTheNamedFrameworkAndARollbackReversesThem
                                v4 + L"RegAsm.exe /unregister " + q + tlb + L" /silent",
                            }));
     EXPECT_TRUE(runner.TraceHas(v4 + L"RegAsm.exe " + q + L" /codebase" + tlb + L" /silent: exit code 0"));
+}
+
+// A run given up while a tool runs (stalled in it) writes the undo entries
+// it keeps in memory: the tool's reversal stands before the tool runs.
+TEST_F(DotNetCommandsTest, WhatAToolDoesIsRecordedBeforeItRuns) {
+    TRecordingDotNetTools tools;
+    TRecordedWhenMade look([&] { return !tools.Calls.empty(); }, L"Unregister Assembly", lib);
+    std::vector<TLine> lines = Start();
+    lines.push_back({L"Register Assembly", {L"$LIB$", L"4", L"FALSE", L""}});
+    runner.RunLines(lines);
+    EXPECT_TRUE(look.Made);
+    EXPECT_FALSE(look.MadeUnrecorded);
 }
 
 TEST_F(DotNetCommandsTest, TheUninstallReversesWhatWasDone) {

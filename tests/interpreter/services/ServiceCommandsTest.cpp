@@ -15,6 +15,7 @@
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/workers/RecordedWhenMade.h"
 #include "workers/NativeSpooler.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,21 @@ TEST_F(ServiceCommandsTest, InstalledStartedReconfiguredStoppedAndUninstalled) {
     RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
     EXPECT_FALSE(ServiceExists());
     EXPECT_FALSE(IsExistingFile(target + L"kftestservice.exe"));
+}
+
+// A run given up while its worker makes the service (stalled in the call)
+// writes the undo entries it keeps in memory: the service's stands before
+// the service does, so that this record still takes it away. A service of
+// that name that is there already is not the run's and gets no entry.
+TEST_F(ServiceCommandsTest, TheServiceIsRecordedBeforeItIsMade) {
+    TRecordedWhenMade look([] { return ServiceExists(); }, L"Delete Service", kService);
+    std::vector<TLine> lines = Start(false, L"IGNORE");
+    lines.push_back(Install());
+    lines.push_back(Install());
+    runner.RunLines(lines);
+    EXPECT_TRUE(look.Made);
+    EXPECT_FALSE(look.MadeUnrecorded);
+    EXPECT_EQ(look.Entries, 1u) << "the second install found the service there";
 }
 
 TEST_F(ServiceCommandsTest, AFailureLaterInApplyChangesRollsTheServiceBack) {
