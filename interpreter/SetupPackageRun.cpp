@@ -45,14 +45,21 @@ std::wstring PackageCopy(TScriptRun& run, const std::wstring& folder, std::wstri
     return copy;
 }
 
-// The folder the package's actions take the property file from and the
-// chosen language go to the package with the recorded commands: the run's
-// private folder, where the file lies, not the user's temporary folder.
+// The folder the package's actions take the property file from goes on
+// Windows Installer's command line (MsiThread), not with the recorded
+// commands: those are kept in the package copies and the product cache's
+// record, which outlive the run's folder. A record an earlier build kept
+// loses it. The chosen language goes with the recorded commands.
 void RecordRunValues(const TScriptRun& run) {
-    const std::wstring temp = HandedFilesFolder();
-    AddMsiStringPair(L"MSINTEMP", temp);
-    AddDeferredCommandLine(L"MSINTEMP");
-    AddDeferredCommandLine(temp);
+    std::vector<std::wstring>& recorded = DeferredCommandList();
+    for (size_t i = 0; i + 1 < recorded.size();) {
+        if (SameText(recorded[i], L"MSINTEMP")) {
+            recorded.erase(recorded.begin() + static_cast<std::ptrdiff_t>(i),
+                           recorded.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        } else {
+            i += 2;
+        }
+    }
     if (!run.CurrentLanguage.empty()) AddDeferredMsiCommand(L"ProductLanguage", LanguageNameToLcid(run.CurrentLanguage));
 }
 

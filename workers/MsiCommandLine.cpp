@@ -26,6 +26,10 @@ std::wstring PatchSourceParts(const TMsiCommandInputs& in) {
     return L"SRCDIR=" + dir + L" SRCDIREX=" + dir + L" ";
 }
 
+std::wstring RunFolderPart(const TMsiCommandInputs& in) {
+    return in.RunFolder.empty() ? L"" : L"MSINTEMP=" + QuotedPropertyValue(in.RunFolder) + L" ";
+}
+
 std::wstring HiddenPairParts(const TMsiCommandInputs& in) {
     std::wstring parts;
     for (const TMsiSessionProperty& pair : in.HiddenPairs)
@@ -63,7 +67,7 @@ std::wstring BuildMsiCommandLine(const TMsiCommandInputs& in) {
         if (!in.NtPlatform) return line;
         line += AllUsersPart(in) + L"REMOVE=ALL ";
     }
-    return line + SourceParts(in) + HiddenPairParts(in);
+    return line + SourceParts(in) + RunFolderPart(in) + HiddenPairParts(in);
 }
 
 }  // namespace kf

@@ -30,6 +30,12 @@ struct TMsiCommandInputs {
     std::wstring MediaDir;
     std::wstring MediaPath;
     std::wstring SourceListText;    // already quoted when it must be
+    // "MSINTEMP": the run's private folder, where the property file lies.
+    // The session is told it here, on every run, and no package copy keeps
+    // it: the folder goes with the run, and a copy that named it would tell
+    // a later run of the package a folder in the user's temporary folder
+    // that the user's programs that are not elevated could make anew.
+    std::wstring RunFolder;
     // The recorded properties that hold a secret: the session gets them
     // here, in the process, and the package never holds them.
     std::vector<TMsiSessionProperty> HiddenPairs;

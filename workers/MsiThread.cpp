@@ -160,6 +160,7 @@ TMsiCommandInputs CommandInputs(const TMsiRun& run, bool installed, std::vector<
     c.MediaPath = run.MediaPath;
     const std::wstring sources = in.DataDir + L";" + run.MsiDir;
     c.SourceListText = run.QuoteData || run.QuoteMsi ? QuotedPropertyValue(sources) : sources;
+    c.RunFolder = HandedFilesFolder();
     c.HiddenPairs = std::move(hiddenPairs);
     return c;
 }
@@ -182,7 +183,7 @@ std::vector<TMsiSessionProperty> SessionRemovalProperties(const TMsiRun& run, co
     std::vector<TMsiSessionProperty> properties = {
         {L"ALLUSERS", c.AllUsers ? L"1" : L""}, {L"REMOVE", L"ALL"},
         {L"SRCDIR", c.DataDir},                 {L"SOURCELIST", c.DataDir + L";" + run.MsiDir},
-        {L"MEDIAPACKAGEPATH", c.MediaPath},     {L"REBOOT", L"R"}};
+        {L"MEDIAPACKAGEPATH", c.MediaPath},     {L"REBOOT", L"R"}, {L"MSINTEMP", c.RunFolder}};
     properties.insert(properties.end(), c.HiddenPairs.begin(), c.HiddenPairs.end());
     return properties;
 }

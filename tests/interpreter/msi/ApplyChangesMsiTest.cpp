@@ -287,6 +287,21 @@ TEST_F(ApplyChangesMsi, ThePackageIsToldThePrivateFolderOfItsPropertyFile) {
         EXPECT_TRUE(SameText(IncludeTrailingBackslash(folder), support)) << told << " for " << support;
     EXPECT_EQ(GetTempDirectory(), temp);
     EXPECT_FALSE(FileExists(temp + kProduct));
+    // Nothing that outlives the run names its folder, so a run of the
+    // package that Windows Installer starts on its own (a repair) is told
+    // none: not a folder gone with the run, which the user's programs could
+    // make anew with a property file of their own.
+    wchar_t local[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    ASSERT_EQ(MsiGetProductInfoW(kProduct, INSTALLPROPERTY_LOCALPACKAGE, local, &size), ERROR_SUCCESS);
+    for (const std::wstring& copy : {std::wstring(local), cache / L"{6A0C1E52-3B7D-4F1A-9C2E-5D8B7A4F0E20}\\setup.msi"})
+        EXPECT_EQ(ReadPackageProperty(copy, L"MSINTEMP"), L"") << copy;
+    EXPECT_EQ(FilesHolding(cache.Path(), WideToUtf8(support)), std::vector<std::wstring>{});
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    ASSERT_EQ(MsiReinstallProductW(kProduct, REINSTALLMODE_USERDATA | REINSTALLMODE_FILEMISSING), ERROR_SUCCESS);
+    const std::wstring repaired =
+        ReadRegistryText(HKEY_CURRENT_USER, L"Software\\Kestrelforge\\KfMsiTest", L"TempFolder").value_or(L"<none>");
+    EXPECT_TRUE(repaired.ends_with(L"|")) << repaired;
     Run(false);
     ASSERT_EQ(result, L"SUCCESS") << lastError;
 }

@@ -56,6 +56,18 @@ TEST(MsiCommandLine, EachKindOfRun) {
              in.HiddenPairs = {{L"DBPASSWORD", L"a"}, {L"P00000001_1", L""}};
          },
          L"REMOVE=ALL ALLUSERS=1 ALLUSERS=1 REMOVE=ALL " + sources + L"DBPASSWORD=\"a\" P00000001_1=\"\" "},
+        {"the run's folder, quoted, after the sources of an install",
+         [](TMsiCommandInputs& in) {
+             in.RunFolder = L"C:\\Temp\\zov1\\";
+             in.HiddenPairs = {{L"P0000000B_3", L"PWD=x"}};
+         },
+         L"ADDLOCAL=ALL ALLUSERS=1 " + arp + sources + L"MSINTEMP=\"C:\\Temp\\zov1\\\" P0000000B_3=\"PWD=x\" "},
+        {"and of a removal",
+         [](TMsiCommandInputs& in) {
+             in.Install = false;
+             in.RunFolder = L"C:\\Temp\\zov 2\\";
+         },
+         L"REMOVE=ALL ALLUSERS=1 ALLUSERS=1 REMOVE=ALL " + sources + L"MSINTEMP=\"C:\\Temp\\zov 2\\\" "},
         {"data folder with a space",
          [](TMsiCommandInputs& in) {
              in.QuoteData = true;

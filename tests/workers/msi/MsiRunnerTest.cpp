@@ -305,12 +305,13 @@ TEST_F(MsiRunner, Windows9xRemovesInASessionOfItsOwn) {
     EXPECT_EQ(Run(), kMsiRunRebootNeeded) << errorText;
     EXPECT_EQ(installer.Calls, (std::vector<std::wstring>{L"ui " + std::to_wstring(0x1B007FFF),
                                                           L"session " + request.PackagePath, L"INSTALL", L"INSTALL"}));
-    ASSERT_EQ(installer.SessionProperties.size(), 6u);
+    ASSERT_EQ(installer.SessionProperties.size(), 7u);
     EXPECT_EQ(installer.SessionProperties[0], L"ALLUSERS=1");
     EXPECT_EQ(installer.SessionProperties[1], L"REMOVE=ALL");
     EXPECT_EQ(installer.SessionProperties[3].rfind(L"SOURCELIST=" + installer.SessionProperties[2].substr(7) + L";", 0),
               0u);
     EXPECT_EQ(installer.SessionProperties[5], L"REBOOT=R");
+    EXPECT_EQ(installer.SessionProperties[6], L"MSINTEMP=" + HandedFilesFolder()) << "no package copy holds it";
 
     installer.Calls.clear();
     request.Install = true;
