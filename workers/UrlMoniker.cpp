@@ -40,6 +40,28 @@ constexpr unsigned kLastStatus = 33;
 
 TUrlDownloadToFile urlDownloadToFileCall = nullptr;
 
+// The requests of a binding that are no redirect's: the first, and the
+// two an authentication may take.
+constexpr uint32_t kRequestsBesideRedirects = 3;
+
+// The addresses whose redirects a moniker followed unreported past the
+// cap. Such a moniker (Wine's) goes on following them after its binding
+// was stopped, until the process ends: a download of the address is not
+// started again, which would add one more such request each time.
+std::mutex endlessAddressesLock;
+std::vector<std::wstring> endlessAddresses;
+
+bool FollowedForEver(const std::wstring& address) {
+    const std::lock_guard lock(endlessAddressesLock);
+    return std::find(endlessAddresses.begin(), endlessAddresses.end(), address) != endlessAddresses.end();
+}
+
+void KeepFollowedForEver(const std::wstring& address) {
+    const std::lock_guard lock(endlessAddressesLock);
+    if (std::find(endlessAddresses.begin(), endlessAddresses.end(), address) == endlessAddresses.end())
+        endlessAddresses.push_back(address);
+}
+
 using TUrlDownloadToCacheFile = HRESULT(WINAPI*)(IUnknown*, const wchar_t*, wchar_t*, DWORD, DWORD,
                                                  IBindStatusCallback*);
 using TInternetSetOption = BOOL(WINAPI*)(void*, DWORD, void*, DWORD);
@@ -117,6 +139,8 @@ public:
 
     std::exception_ptr Raised;
     bool TooManyRedirects = false;
+    // Counted by the requests sent, not reported as redirects.
+    bool UnreportedRedirects = false;
     // The address bound and every one a redirect led to.
     std::vector<std::wstring> Addresses;
     HRESULT LastResult = S_OK;
@@ -169,6 +193,10 @@ public:
             if (statusText) Addresses.push_back(statusText);
             if (++redirects_ > loader_.MaxRedirects) TooManyRedirects = true;
         }
+        // A moniker that follows redirects without reporting them (Wine's)
+        // still reports each request it sends.
+        if (statusCode == BINDSTATUS_SENDINGREQUEST && ++requests_ > loader_.MaxRedirects + kRequestsBesideRedirects)
+            TooManyRedirects = UnreportedRedirects = true;
         if (intoFile_ && statusCode == BINDSTATUS_CACHEFILENAMEAVAILABLE && statusText && *statusText)
             KeepCacheFile(statusText);
         NoteDataFile();
@@ -282,7 +310,7 @@ private:
     // The origin the credentials belong to, and the one the binding talks to now.
     std::wstring origin_, current_;
     ULONG references_ = 1;
-    uint32_t redirects_ = 0;
+    uint32_t redirects_ = 0, requests_ = 0;
     bool downloadingSignalled_ = false;
     IBinding* binding_ = nullptr;
     bool dataFileNoted_ = false;
@@ -432,6 +460,10 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
     ApplyReceiveTimeout();
     TUrlCredentials credentials = StripUrlCredentials(Trim(Url));
     const std::wstring address = credentials.Address;
+    if (FollowedForEver(address)) {
+        FailureText = RedirectsFailure(MaxRedirects) + L" on an earlier try, which the system still follows";
+        return false;
+    }
     const bool intoCache = useCacheFile && !IsHttps(address);
     auto* callback = new TUrlCallBack(*this, std::move(credentials), !intoCache);
     HRESULT result;
@@ -447,6 +479,7 @@ bool TtbsnLiteWeightDownLoader::Download(bool useCacheFile, bool& available) {
     DropBinding();  // a binding ended without its stop notification is gone all the same
     std::exception_ptr raised = callback->Raised;
     const bool tooManyRedirects = callback->TooManyRedirects;
+    if (callback->UnreportedRedirects) KeepFollowedForEver(address);
     const int64_t announced = callback->AnnouncedLength;
     // Looked at while the moniker's cache file still holds its room: on the
     // disk it shares with the file, the room it leaves would hide a full one.

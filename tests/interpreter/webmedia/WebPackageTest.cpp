@@ -262,10 +262,11 @@ bool ThroughTheMoniker() {
 }
 
 // The reason a download ended when its mirror sends it back to itself for
-// ever: the HTTP client stops at its cap on redirects; Wine's moniker
-// follows them unseen, and the stall ends it (docs/wine.md).
+// ever: the cap on redirects, five a request for the HTTP client, twenty
+// for the moniker (Wine's reports no redirect, but each request it sends;
+// docs/wine.md).
 const wchar_t* RedirectLoopEnd() {
-    return ThroughTheMoniker() ? L"no data received for 10 seconds" : L"too many redirects (more than 5)";
+    return ThroughTheMoniker() ? L"too many redirects (more than 20)" : L"too many redirects (more than 5)";
 }
 
 // A mirror that sends the setup back to itself for ever ends the download

@@ -644,46 +644,73 @@ TEST_F(WebDownload, ARedirectLoopEndsAtTheHttpClientsCapOnRedirects) {
     }
 }
 
-// A moniker that reports each redirect, as Windows' does: the count passed
-// past the cap (DownloadLimits) stops the binding.
-int redirectsReported = 0;
+// A moniker that reports each redirect, as Windows' does, and one that
+// follows them unreported and reports only each request it sends, as
+// Wine's does: past the cap (DownloadLimits) the binding is stopped.
+int eventsReported = 0;
+ULONG loopStatus = 0;
 HRESULT WINAPI RedirectForEver(IUnknown*, const wchar_t* url, const wchar_t*, DWORD, IBindStatusCallback* callback) {
-    for (redirectsReported = 1; redirectsReported < 1000; ++redirectsReported)
-        if (callback->OnProgress(0, 0, BINDSTATUS_REDIRECTING, url) == E_ABORT) return E_ABORT;
+    for (eventsReported = 1; eventsReported < 1000; ++eventsReported)
+        if (callback->OnProgress(0, 0, loopStatus, url) == E_ABORT) return E_ABORT;
     return INET_E_REDIRECT_FAILED;
 }
 
-TEST_F(WebDownload, AMonikerThatReportsItsRedirectsIsStoppedAtTheCap) {
+TEST_F(WebDownload, AMonikerThatFollowsRedirectsForEverIsStoppedAtTheCap) {
     UseMonikerDownload = true;
     const TDownloadLimits saved = DownloadLimits();
     DownloadLimits().Redirects = 3;
     SetUrlDownloadToFileCall(RedirectForEver);
-    EXPECT_FALSE(Download(L"self/302/doc", false));
+    // The requests: the first, one a redirect, and two an authentication.
+    struct TCase {
+        ULONG Status;
+        const wchar_t* Path;
+        int Events;
+    } cases[] = {{BINDSTATUS_REDIRECTING, L"self/302/reported", 4}, {BINDSTATUS_SENDINGREQUEST, L"self/302/unreported", 7}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Status);
+        loopStatus = c.Status;
+        EXPECT_FALSE(Download(c.Path, false));
+        EXPECT_EQ(LastDownloadFailure(), L"too many redirects (more than 3)");
+        EXPECT_EQ(eventsReported, c.Events);
+    }
+    // A moniker that follows its redirects unreported goes on after the
+    // stop (Wine's): that address is not asked again; a reported loop is.
+    eventsReported = 0;
+    EXPECT_FALSE(Download(L"self/302/unreported", false));
+    EXPECT_EQ(eventsReported, 0);
+    EXPECT_EQ(LastDownloadFailure(), L"too many redirects (more than 3) on an earlier try, which the system still follows");
+    loopStatus = BINDSTATUS_REDIRECTING;
+    EXPECT_FALSE(Download(L"self/302/reported", false));
+    EXPECT_EQ(eventsReported, 4);
     SetUrlDownloadToFileCall(nullptr);
     DownloadLimits() = saved;
-    EXPECT_EQ(LastDownloadFailure(), L"too many redirects (more than 3)");
-    EXPECT_EQ(redirectsReported, 4);
 }
 
 // Wine's moniker follows a mirror's redirects for ever and reports none of
-// them. Only bytes of the body keep a download from having stalled, where
-// every notice did: the stall ends such a loop, and the failure says so.
-// The call given up follows the loop on, until the server ends it (the
-// test waits for that: its requests must reach no later test).
-TEST_F(WebDownload, ARedirectLoopTheMonikerKeepsToItselfEndsByTheStall) {
+// them, only each request it sends: the cap ends such a loop by them, and
+// the failure says so. The request given up follows the loop on, until
+// the server ends it, and nothing the engine does stops it: the address is
+// not asked again, where each try (each "Retry" of a shown run) added one
+// more such request. The test waits for the server's end of the loop: its
+// requests must reach no later test.
+TEST_F(WebDownload, ARedirectLoopTheMonikerFollowsUnreportedEndsAtTheCapAndIsNotAskedAgain) {
     UseMonikerDownload = true;
+    const TStallSeconds stall(60, 60);  // the cap, not the stall, ends it
     for (const wchar_t* path : {L"self/302/wine", L"bounce/307/wine"}) {
         SCOPED_TRACE(WideToUtf8(path));
-        {
-            const TStallSeconds stall(2, 30);
-            TFaultGuard guard;
-            EXPECT_FALSE(Download(path, false, guard.Callback()));
-            EXPECT_FALSE(guard.GaveUp);
-        }
-        EXPECT_EQ(LastDownloadFailure(), L"no data received for 2 seconds");
+        TFaultGuard guard;
+        EXPECT_FALSE(Download(path, false, guard.Callback()));
+        EXPECT_FALSE(guard.GaveUp);
+        EXPECT_EQ(LastDownloadFailure(), L"too many redirects (more than 20)");
         ResetServer();
-        EXPECT_TRUE(test::PumpMessagesUntil(
-            [&] { return ServerLog().find("ended /" + WideToUtf8(path)) != std::string::npos; }));
+        const std::string ended = "ended /" + WideToUtf8(path);
+        EXPECT_TRUE(test::PumpMessagesUntil([&] { return ServerLog().find(ended) != std::string::npos; }));
+        // Asked again, the server would answer 404.
+        EXPECT_FALSE(Download(path, false));
+        EXPECT_EQ(LastDownloadFailure(),
+                  L"too many redirects (more than 20) on an earlier try, which the system still follows");
+        const std::string log = ServerLog();
+        EXPECT_EQ(log.find(ended), log.rfind(ended)) << log;
     }
 }
 
