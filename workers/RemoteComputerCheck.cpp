@@ -5,6 +5,8 @@
 #include "engine/platform/SystemError.h"
 #include "engine/platform/WmiQuery.h"
 
+#include <utility>
+
 namespace kf {
 
 bool WmiConnectRemote(const std::wstring& computer) {
@@ -15,6 +17,16 @@ bool WmiConnectRemote(const std::wstring& computer) {
     } catch (const EEngineError&) {
         return false;
     }
+}
+
+namespace {
+
+TRemoteConnect remoteConnect = WmiConnectRemote;
+
+}  // namespace
+
+TRemoteConnect SetRemoteConnect(TRemoteConnect connect) {
+    return std::exchange(remoteConnect, connect ? connect : WmiConnectRemote);
 }
 
 std::shared_ptr<TRDPThread> TRDPThread::Start(const std::wstring& computerName) {
@@ -34,7 +46,7 @@ DWORD WINAPI TRDPThread::ThreadProc(void* parameter) {
     TRDPThread& check = **own;
     {
         TComInit com;
-        check.reachable_ = WmiConnectRemote(check.computerName_);
+        check.reachable_ = remoteConnect(check.computerName_);
     }
     check.finished_ = true;
     return 0;

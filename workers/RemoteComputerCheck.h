@@ -17,6 +17,11 @@ namespace kf {
 // initialised on the calling thread.
 bool WmiConnectRemote(const std::wstring& computer);
 
+// The connection the check makes (WmiConnectRemote unless a test put in
+// one that hangs); gives the former one.
+using TRemoteConnect = bool (*)(const std::wstring& computer);
+TRemoteConnect SetRemoteConnect(TRemoteConnect connect);
+
 class TRDPThread : public std::enable_shared_from_this<TRDPThread> {
 public:
     // Starts the check of ComputerName; the thread holds a reference of its own.

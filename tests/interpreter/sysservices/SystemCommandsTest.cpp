@@ -1,7 +1,9 @@
 // "System Restore", "Check Computer" and "Find All Computers" against the
 // system the tests run on: Wine has a System Restore library that refuses
 // every point, WMI for this computer only, and no directory provider.
+#include "engine/core/UniqueHandle.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "workers/RemoteComputerCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,32 @@ TEST(SystemCommands, ACancelEndsTheCheck) {
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
     ASSERT_EQ(runner.Host.Boxes.size(), 1u);
     EXPECT_EQ(runner.Host.Boxes[0].Text, L"Setup cancelled");
+}
+
+// A computer that never answers (a connection WMI holds for its own
+// longest time) holds the run no longer than the line's time-out: the
+// answer is "FALSE" and the script goes on, with the check left to end on
+// its own thread.
+HANDLE connectionRelease = nullptr;
+bool HangingConnect(const std::wstring&) {
+    WaitForSingleObject(connectionRelease, INFINITE);
+    return true;
+}
+
+TEST(SystemCommands, AComputerThatNeverAnswersIsGivenUpAtTheTimeOut) {
+    const UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    connectionRelease = release.Get();
+    const TRemoteConnect former = SetRemoteConnect(HangingConnect);
+    TScriptRunner runner;
+    runner.RunLines({
+        {L"Check Computer", {L"kf-silent-host", L"REMOTE", L"200"}},
+        {L"Set Variable", {L"AFTER", L"ran"}},
+    });
+    SetRemoteConnect(former);
+    SetEvent(release.Get());
+    EXPECT_EQ(TScriptRunner::Var(L"REMOTE"), L"FALSE");
+    EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
+    EXPECT_EQ(TScriptRunner::Var(L"ABORTEDONERROR"), L"FALSE");
 }
 
 TEST(SystemCommands, FindAllComputersOutsideADomain) {
