@@ -98,6 +98,14 @@ bool FormsNoMarkedLigature(HDC dc, std::wstring_view text) {
     return !formed;
 }
 
+// Word with a non-joiner before each mark after a letter: the mark is
+// placed apart from whatever glyph the letters take.
+std::wstring MarksApartFromLetters(std::wstring word) {
+    for (size_t i = word.size(); i-- > 1;)
+        if (IsCombiningMark(word[i]) && IsLetter(word[i - 1])) word.insert(i, 1, kZeroWidthNonJoiner);
+    return word;
+}
+
 // Word with a non-joiner before each letter where one takes a ligature of
 // the font selected into Dc apart (the letters take more glyphs), then,
 // where one remains (a presentation form), before each mark after a letter.
@@ -117,23 +125,40 @@ std::wstring MarksApartInWord(HDC dc, std::wstring word) {
             }
         }
     }
-    if (!HasMarkedLigature(dc, word)) return word;
-    for (size_t i = word.size(); i-- > 1;)
-        if (IsCombiningMark(word[i]) && IsLetter(word[i - 1])) word.insert(i, 1, kZeroWidthNonJoiner);
-    return word;
+    return HasMarkedLigature(dc, word) ? MarksApartFromLetters(std::move(word)) : word;
 }
 
-// Text with its marks apart from the ligatures the font selected into Dc
-// forms, word by word.
-std::wstring MarksApartInSelectedFont(HDC dc, std::wstring_view text) {
-    std::wstring apart;
-    size_t done = 0;
-    EachWord(text, [&](size_t start, size_t end) {
-        apart += text.substr(done, start - done);
-        apart += MarksApartInWord(dc, std::wstring(text.substr(start, end - start)));
-        done = end;
-    });
-    return apart += text.substr(done);
+// The script items of Word, [Start, End): Wine's controls shape each one
+// apart, in the control's face where it has the item's letters, else in a
+// face of their own choice for that item's script.
+template <class Each>
+void EachScriptItem(std::wstring_view word, Each each) {
+    const std::vector<SCRIPT_ITEM> items = ScriptItems(word);
+    if (items.empty()) return each(size_t{0}, word.size());
+    for (size_t i = 0; i + 1 < items.size(); ++i)
+        each(static_cast<size_t>(items[i].iCharPos), static_cast<size_t>(items[i + 1].iCharPos));
+}
+
+// Item (one script's letters and marks) with its marks apart from the
+// ligatures of each face Wine may show it in: the page's Font (selected
+// into Dc) where it has every letter of Item, else also the faces that
+// have its letters. Where none of those has them all, Wine's face of its
+// own choice is not known: its marks stay apart. An item of no right-to-
+// left script (Latin, a character of no script) stays as it is: Wine forms
+// no Latin ligature before a mark.
+std::wstring MarksApartInItem(HDC dc, const LOGFONTW& font, std::wstring item) {
+    if (!NeedsShaping(item)) return item;
+    if (HasEveryLetter(dc, item)) return MarksApartInWord(dc, std::move(item));
+    bool known = false;
+    for (const std::wstring& face : ControlFaces(dc, font, item)) {
+        const LOGFONTW lf = InFace(font, face);
+        const TGdiObject<HFONT> made(CreateFontIndirectW(&lf));
+        if (!made) continue;
+        TSelectObject selected(dc, made.Get());
+        known = known || HasEveryLetter(dc, item);
+        item = MarksApartInWord(dc, std::move(item));
+    }
+    return known ? item : MarksApartFromLetters(std::move(item));
 }
 
 }  // namespace
@@ -163,24 +188,20 @@ TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, boo
 
 std::wstring MarksApartFromLigatures(const LOGFONTW& font, std::wstring_view text) {
     const TMemoryDC dc;
-    std::wstring apart(text);
-    std::vector<std::wstring> faces{font.lfFaceName};
-    {
-        const TGdiObject<HFONT> made(CreateFontIndirectW(&font));
-        if (!made) return apart;
-        TSelectObject selected(dc.Get(), made.Get());
-        // Wine shows the letters the face lacks in a face of its own choice,
-        // one of those that have them.
-        if (!HasEveryLetter(dc.Get(), text)) faces = ControlFaces(dc.Get(), font, text);
-    }
-    for (const std::wstring& face : faces) {
-        const LOGFONTW lf = InFace(font, face);
-        const TGdiObject<HFONT> made(CreateFontIndirectW(&lf));
-        if (!made) continue;
-        TSelectObject selected(dc.Get(), made.Get());
-        apart = MarksApartInSelectedFont(dc.Get(), apart);
-    }
-    return apart;
+    const TGdiObject<HFONT> made(CreateFontIndirectW(&font));
+    if (!made) return std::wstring(text);
+    TSelectObject selected(dc.Get(), made.Get());
+    std::wstring apart;
+    size_t done = 0;
+    EachWord(text, [&](size_t start, size_t end) {
+        apart += text.substr(done, start - done);
+        const std::wstring_view word = text.substr(start, end - start);
+        EachScriptItem(word, [&](size_t from, size_t to) {
+            apart += MarksApartInItem(dc.Get(), font, std::wstring(word.substr(from, to - from)));
+        });
+        done = end;
+    });
+    return apart += text.substr(done);
 }
 
 }  // namespace kf

@@ -28,11 +28,14 @@ struct TControlText {
 // does, the first that has its letters (else Font's own) with the marks
 // apart. Off Wine, and for other text, Font's own face and Text as it is.
 TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, bool underWine);
-// Text with a zero width non-joiner, in each word that holds a mark, before
-// each letter where one takes a ligature of Font apart (and, where Font
-// lacks letters of Text, of the faces that have them), and where one
-// remains (a presentation form) before each mark after a letter: the
-// letters show unjoined, the mark on the last of them.
+// Text with a zero width non-joiner, in each word's run of one
+// right-to-left script that holds a mark, before each letter where one
+// takes a ligature of Font apart (and, where Font lacks letters of the run,
+// of the faces that have them), and where one remains (a presentation form)
+// before each mark after a letter: the letters show unjoined, the mark on
+// the last of them. Where no face has every letter of the run, each of its
+// marks after a letter is kept apart. Other runs (Latin, characters of no
+// script) stay as they are.
 std::wstring MarksApartFromLigatures(const LOGFONTW& font, std::wstring_view text);
 
 }  // namespace kf

@@ -40,11 +40,18 @@ protected:
         if (std::wstring(prefix).find(L"wineprefix-readme-faces") == std::wstring::npos) return;
         wchar_t windows[MAX_PATH]{};
         GetWindowsDirectoryW(windows, MAX_PATH);
+        // The program's ctest entries run at once: each copies a face beside
+        // the font folder and moves it in whole, so that none finds another's
+        // copy half written.
+        const std::filesystem::path fonts = std::wstring(windows) + L"\\Fonts";
         for (const wchar_t* file : {L"NotoKufiArabic-Regular.ttf", L"NotoNaskhArabic-Regular.ttf",
-                                    L"NotoSansArabic-Regular.ttf", L"NotoSans-Regular.ttf"})
-            std::filesystem::copy_file(std::wstring(KF_ARABIC_FONTS) + L"\\" + file,
-                                       std::wstring(windows) + L"\\Fonts\\" + file,
-                                       std::filesystem::copy_options::skip_existing);
+                                    L"NotoSansArabic-Regular.ttf", L"NotoSans-Regular.ttf"}) {
+            if (std::filesystem::exists(fonts / file)) continue;
+            const std::filesystem::path copy = fonts.parent_path() / (file + std::to_wstring(GetCurrentProcessId()));
+            std::filesystem::copy_file(std::wstring(KF_ARABIC_FONTS) + L"\\" + file, copy,
+                                       std::filesystem::copy_options::overwrite_existing);
+            if (!MoveFileExW(copy.c_str(), (fonts / file).c_str(), 0)) std::filesystem::remove(copy);
+        }
         installed_ = true;
     }
     void SetUp() override {
@@ -140,6 +147,14 @@ TEST_F(ReadmeFaces, MarksAfterLigaturesInFormControlsAreShown) {
          L"\x06B7\x0627\x0650", L"\x06B8\x0627\x064B"},
         {L"\x0644\x0671\x064E", L"\x0644\x0672\x0650", L"\x0644\x0673\x064F"},
         {L"\x0644\x0625\x0650 \x0644\x0622\x064C\x0651"},
+        // Syriac or Thaana with its vowels before the Arabic, in a word of
+        // its own and in the same word.
+        {L"\x072B\x0720\x0733\x0721\x0733\x0710 \x0644\x0627\x064B"},
+        {L"\x072B\x0720\x0733\x0644\x0627\x064B"},
+        {L"\x078B\x07A8\x0788\x07AC \x0644\x0627\x064B"},
+        {L"\x078B\x07A8\x0644\x0627\x064B"},
+        // Ligatures of Noto Sans Arabic's own tables: lam-meem, beh-meem, meem-hah.
+        {L"\x0644\x0645\x064E", L"\x0628\x0645\x064E", L"\x0645\x062D\x064E"},
     };
     for (const wchar_t* face : {L"", L"Noto Sans Arabic"}) {
         for (size_t i = 0; i < std::size(groups); ++i) {
@@ -148,7 +163,8 @@ TEST_F(ReadmeFaces, MarksAfterLigaturesInFormControlsAreShown) {
                       : L"";
             std::wstring page = style + L"<form>";
             for (const std::wstring& text : groups[i])
-                page += L"<input value=\"" + text + L"\"><textarea>" + text + L"</textarea><select><option>" + text +
+                page += L"<input value=\"" + text + L"\"><input type=password value=\"" + text +
+                        L"\"><input type=reset value=\"" + text + L"\"><textarea>" + text + L"</textarea><select><option>" + text +
                         L"</select><select size=2><option>" + text + L"</select><input type=submit value=\"" + text +
                         L"\"><button>" + text + L"</button>";
             page += L"</form>";

@@ -597,17 +597,16 @@ TEST(ArabicFaces, APersianWordShowsJoinedInAFaceLackingSomeOfItsLetters) {
 }
 
 // Each mark after a ligature of Noto Sans Arabic (lam-alef, a Kurdish lam
-// with alef, lam with alef wasla, lam-alef's presentation form) is kept
-// from it by a zero width non-joiner between the ligature's letters, or
-// between a presentation form and its mark, and nothing else changes.
+// with alef, lam with alef wasla, lam-alef's presentation form, lam-meem
+// and beh-meem of its own tables) is kept from it by a zero width
+// non-joiner between the ligature's letters, or between a presentation form
+// and its mark, and nothing else changes: the Arabic after letters of
+// another script, in its word or the word before, is taken apart as alone.
 TEST(ArabicFaces, MarksAreKeptApartFromLigatures) {
     const TRegisteredFaces registered({std::wstring(KF_ARABIC_FONTS) + L"\\NotoSansArabic-Regular.ttf"});
-    LOGFONTW font{};
-    font.lfHeight = -16;
-    font.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(font.lfFaceName, L"Noto Sans Arabic", LF_FACESIZE);
     const struct {
         std::wstring text, apart;
+        const wchar_t* face = L"Noto Sans Arabic";
     } cases[] = {
         {L"\x0644\x0627\x064B\xFFFF", L"\x0644\x200C\x0627\x064B\xFFFF"},
         {L"\x0623\x0635\x0644\x0623\x064B \x0644\x0625\x0650", L"\x0623\x0635\x0644\x200C\x0623\x064B \x0644\x200C\x0625\x0650"},
@@ -619,6 +618,30 @@ TEST(ArabicFaces, MarksAreKeptApartFromLigatures) {
         {L"\x0644\x0625\x0650 \x0644\x0622\x064C\x0651", L"\x0644\x200C\x0625\x0650 \x0644\x200C\x0622\x064C\x0651"},
         {L"\x0644", L"\x0644"},
         {L"\x202E\x0644\x0627 \x202E\x0644\x0627\x064B", L"\x202E\x0644\x0627 \x202E\x0644\x200C\x0627\x064B"},
+        // Ligatures of the face's own tables: lam-meem, beh-meem.
+        {L"\x0644\x0645\x064E \x0628\x0645\x064E", L"\x0644\x200C\x0645\x064E \x0628\x200C\x0645\x064E"},
+        // Syriac or Thaana before the Arabic, in the same word, or in a word
+        // of its own in a face without the Arabic.
+        {L"\x078B\x0788\x0644\x0627\x064B", L"\x078B\x0788\x0644\x200C\x0627\x064B"},
+        {L"\x072B\x0720 \x0644\x0627\x064B", L"\x072B\x0720 \x0644\x200C\x0627\x064B", L"Times New Roman"},
+        // A character of no script or a Latin letter in the word changes
+        // nothing where the face has the Arabic.
+        {L"\x0644\x0627\x064Bx", L"\x0644\x200C\x0627\x064Bx", L"Times New Roman"},
     };
-    for (const auto& c : cases) EXPECT_EQ(MarksApartFromLigatures(font, c.text), c.apart) << WideToUtf8(c.text);
+    const auto in = [](const wchar_t* face) {
+        LOGFONTW font{};
+        font.lfHeight = -16;
+        font.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
+        return font;
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarksApartFromLigatures(in(c.face), c.text), c.apart) << WideToUtf8(c.text) << " in " << WideToUtf8(c.face);
+    // Syriac or Thaana with its vowels in the word before lam-alef: the
+    // ligature is taken apart whichever faces have the vowels' letters.
+    for (const wchar_t* before : {L"\x072B\x0720\x0733", L"\x078B\x07A8"}) {
+        const std::wstring apart =
+            MarksApartFromLigatures(in(L"Noto Sans Arabic"), before + std::wstring(L"\x0644\x0627\x064B"));
+        EXPECT_TRUE(apart.ends_with(L"\x0644\x200C\x0627\x064B")) << WideToUtf8(apart);
+    }
 }
