@@ -596,13 +596,28 @@ TEST_F(WebWizard, ABrokenDownloadRetriedResumesWithARange) {
     EXPECT_NE(log.find("GET /cutonce/Block1.7zip bytes="), std::string::npos) << log;
 }
 
-// A cancel the user confirms while the block downloads ends the run as a
-// cancel does elsewhere: the cancel's own message and exit code 11, with no
-// question about retrying and nothing said about the network.
-TEST_F(WebWizard, ACancelDuringTheDownloadEndsAsACancel) {
-    const DWORD exitCode = DriveFrom(L"stall/Block1.7zip", [&](const TWizardDriver& user) {
+// Whether the mirror was asked Path at least Count times.
+bool AskedAtLeast(const std::wstring& path, size_t count) {
+    const std::string log = AskMediaServer(L"log"), line = "/" + WideToUtf8(path) + "\n";
+    size_t asked = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++asked;
+    return asked >= count;
+}
+
+// A cancel the user confirms while the block downloads, or while the
+// mirror sends the download back to itself, ends the run as a cancel does
+// elsewhere: the cancel's own message and exit code 11, with no question
+// about retrying and nothing said about the network.
+class WebWizardCancel : public WebWizard, public testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(WebWizardCancel, ACancelDuringTheDownloadEndsAsACancel) {
+    const std::wstring path = GetParam();
+    const DWORD exitCode = DriveFrom(path, [&](const TWizardDriver& user) {
         HWND page = user.WaitForPage(L"Installing");
-        user.WaitUntil([&] { return ChildShowing(page, L"bytes received") != nullptr; }, "the download under way");
+        // The stalled body shows its bytes; the loop's third request is held.
+        user.WaitUntil(
+            [&] { return ChildShowing(page, L"bytes received") != nullptr || AskedAtLeast(path, 3); },
+            "the download under way");
         user.Click(user.ButtonNamed(page, L"Cancel"));
         HWND question = user.WaitForDialogBox();
         user.Click(user.ButtonNamed(question, L"Yes"));
@@ -624,7 +639,13 @@ TEST_F(WebWizard, ACancelDuringTheDownloadEndsAsACancel) {
     EXPECT_EQ(text.find(L"Unable to download installation data from the web"), std::wstring::npos);
     EXPECT_NE(text.find(L"Setup cancelled"), std::wstring::npos);
     EXPECT_FALSE(FileExists(Installed()));
+    AskMediaServer(L"reset");  // ends the held request
 }
+
+INSTANTIATE_TEST_SUITE_P(Mirror, WebWizardCancel, testing::Values(L"stall/Block1.7zip", L"selfheld/302/Block1.7zip"),
+                         [](const testing::TestParamInfo<const wchar_t*>& info) {
+                             return std::string(info.index == 0 ? "Stalled" : "Looping");
+                         });
 
 // A shown run of a mirror that redirects between two servers for ever asks
 // whether to try again once a bound ended the download, on either road, and

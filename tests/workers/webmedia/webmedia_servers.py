@@ -92,6 +92,9 @@ and further
               (both for ever, until a /reset: then a 404, which the log
               records as "ended PATH": a client that never stops, Wine's
               moniker, stops there)
+  /selfheld/CODE/NAME  as /self/CODE/NAME, but its third request and
+              every later one are held unanswered until a /reset (then a
+              404): a loop a user can cancel while it is under way
   /away/PATH  a redirect to /PATH on the second server
   /hostile/NAME  for GET the answer NAME of hostile_answers.py, for HEAD
               a plain 200 of 5 bytes (the trickle trickles for both); under
@@ -263,7 +266,13 @@ class Handler(socketserver.StreamRequestHandler):
                     LOG.append(f"ended {path}")
             if ended:
                 return self.send(404, b"no more")
-        if mode == "self":
+        if mode == "selfheld":
+            with LOCK:
+                asked = sum(line.split(" ")[1:2] == [f"/{'/'.join(parts)}"] for line in LOG)
+            if asked >= 3:
+                release("/".join(parts)).wait()
+                return self.send(404, b"no more")
+        if mode in ("self", "selfheld"):
             return self.send(int(parts[1]), b"<p>moved</p>", headers=[f"Location: /{'/'.join(parts)}"])
         if mode == "bounce":
             other = PORTS[1] if self.server.server_address[1] == PORTS[0] else PORTS[0]
