@@ -351,6 +351,27 @@ class MkpackageTest(unittest.TestCase):
                 self.assemble()
 
     @unittest.skipUnless(shutil.which("wixl") and shutil.which("msiinfo"), "needs Debian's msitools")
+    def test_reading_the_package_leaves_nothing_in_the_current_folder(self):
+        # msiinfo writes the streams of a table it exports (Binary, Icon)
+        # into the folder it runs in.
+        self.write("src/setup.kfs", "[script]\nSet Variable: TARGETDIR | C:\\Apps\nWrite Registry: | 2 | Software\\Osprey "
+                   "| Folder | $TARGETDIR$ | TRUE | FALSE\n  @header 0000000A\n")
+        self.write("pkg/readme.txt", "read me")
+        self.write("pkg/package.wxs", WIX_SOURCE % '<Property Id="A0000000A" Value="FALSE"/>'
+                   '<Binary Id="Picture" SourceFile="readme.txt"/>')
+        subprocess.run(["wixl", "-o", self.source("installer.msi"), os.path.join(self.root, "pkg", "package.wxs")],
+                       check=True)
+        here = os.path.join(self.root, "here")
+        os.mkdir(here)
+        previous = os.getcwd()
+        os.chdir(here)
+        try:
+            self.assemble()
+        finally:
+            os.chdir(previous)
+        self.assertEqual(os.listdir(here), [])
+
+    @unittest.skipUnless(shutil.which("wixl") and shutil.which("msiinfo"), "needs Debian's msitools")
     def test_an_install_command_the_package_does_not_read_is_refused_on_the_windows_installer_road(self):
         registry = "Write Registry: | 2 | Software\\Osprey | Folder | $TARGETDIR$ | TRUE | FALSE\n  @header 0000000A\n"
         self.write("src/setup.kfs", "[script]\nSet Variable: TARGETDIR | C:\\Apps\n" + registry)
