@@ -114,9 +114,19 @@ class WineRunSlotTest(unittest.TestCase):
         self.assertEqual(run.wait(timeout=120), 0)
         return self.prefix_of(name)
 
+    def release(self):
+        """Ends the held program, if it still waits."""
+        try:
+            release = os.open(os.path.join(self.root, "release"), os.O_WRONLY | os.O_NONBLOCK)
+        except OSError:
+            return
+        os.write(release, b"\n")
+        os.close(release)
+
     def test_a_run_keeps_its_own_prefix_until_its_last_program_ends(self):
         first = self.start_run("first", "hold")
         self.addCleanup(first.kill)
+        self.addCleanup(self.release)
         self.assertEqual(self.prefix_of("first"), self.prefix)
         with open("/proc/%d/task/%d/children" % (first.pid, first.pid)) as children:
             held = int(children.read().split()[0])
@@ -126,8 +136,7 @@ class WineRunSlotTest(unittest.TestCase):
         os.kill(first.pid, signal.SIGKILL)
         first.wait()
         self.assertEqual(self.run_to_end("after-kill"), self.prefix + "-slot1")
-        with open(os.path.join(self.root, "release"), "w") as release:
-            release.write("\n")
+        self.release()
         deadline = time.monotonic() + 120
         while not ended(held):
             self.assertLess(time.monotonic(), deadline, "the held program never ended")
