@@ -92,7 +92,7 @@ class WineRunSlotTest(unittest.TestCase):
         # A process named ctest, as the runs' programs find theirs.
         self.ctest = os.path.join(self.root, "ctest")
         os.symlink(shutil.which("sh"), self.ctest)
-        self.prefix = os.path.join(self.root, "prefix")
+        self.prefix = os.path.join(self.root, "build", "wineprefix")
         self.env = dict(os.environ, WINEPREFIX=self.prefix)
         self.env.pop("DISPLAY", None)
 
@@ -109,7 +109,10 @@ class WineRunSlotTest(unittest.TestCase):
         with open(ran) as text:
             return text.read().strip()
 
-    def run_to_end(self, name):
+    def run_to_end(self, name, prefix=None):
+        if prefix:
+            self.env["WINEPREFIX"] = prefix
+            self.addCleanup(self.env.__setitem__, "WINEPREFIX", self.prefix)
         run = self.start_run(name)
         self.assertEqual(run.wait(timeout=120), 0)
         return self.prefix_of(name)
@@ -133,6 +136,10 @@ class WineRunSlotTest(unittest.TestCase):
         # The run beside it, and after it a run that starts once the first
         # ctest was killed outright while its program runs on.
         self.assertEqual(self.run_to_end("beside"), self.prefix + "-slot1")
+        # A prefix a test made for itself outside the build folder.
+        own = os.path.join(self.root, "own-prefix")
+        self.assertEqual(self.run_to_end("own", own), own)
+        self.env["WINEPREFIX"] = self.prefix
         os.kill(first.pid, signal.SIGKILL)
         first.wait()
         self.assertEqual(self.run_to_end("after-kill"), self.prefix + "-slot1")
