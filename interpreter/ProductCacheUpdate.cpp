@@ -10,6 +10,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/core/TraceLog.h"
+#include "engine/platform/FileSearch.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
@@ -24,6 +25,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace kf {
@@ -41,12 +43,16 @@ void CopyBeside(const std::wstring& source, const std::wstring& target) {
         throw EEngineError(SystemErrorText(GetLastError()) + L"\r\r" + target);
 }
 
+// The files that lie beside the program in a copy of the setup.
+std::vector<std::wstring> FilesBesideProgram(const std::wstring& base) {
+    return {base + L".msi", base + L".res", L"zov.lib", L"setup.bmp"};
+}
+
 void CopySetupFiles(const TCachedSetup& setup) {
     const std::wstring program = CommandLineParam(0);
     const std::wstring from = ExtractFilePath(program);
     CopyBeside(program, setup.Folder + ExtractFileName(program));
-    for (const std::wstring& name : {setup.Base + L".msi", setup.Base + L".res", std::wstring(L"zov.lib"),
-                                     std::wstring(L"setup.bmp")}) {
+    for (const std::wstring& name : FilesBesideProgram(setup.Base)) {
         // Windows Installer keeps the package it ran as the product's source.
         if (!SameText(setup.Folder + name, setup.RanPackage)) CopyBeside(from + name, setup.Folder + name);
     }
@@ -102,6 +108,18 @@ void PrepareCacheFolder(const std::wstring& folder) {
 }
 
 }  // namespace
+
+bool HoldsOnlySetupCopy(const std::wstring& folder, const std::wstring& base) {
+    const std::wstring program = ExtractFileName(CommandLineParam(0));
+    std::vector<std::wstring> names = FilesBesideProgram(base);
+    names.push_back(program);
+    const std::vector<std::wstring> files = FindFilesByMaskW(folder + L"*", false);
+    return IsExistingFile(folder + program) && ListSubfolders(folder).empty() &&
+           std::all_of(files.begin(), files.end(), [&](const std::wstring& file) {
+               return std::any_of(names.begin(), names.end(),
+                                  [&](const std::wstring& name) { return SameText(ExtractFileName(file), name); });
+           });
+}
 
 std::wstring CopySetupIntoCache(const TCachedSetup& setup) {
     PrepareCacheFolder(setup.Folder);

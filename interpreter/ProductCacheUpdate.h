@@ -20,6 +20,9 @@ struct TCachedSetup {
 // FillProductCache does, and gives the copy of the executable. Raises
 // EEngineError when a copy fails.
 std::wstring CopySetupIntoCache(const TCachedSetup& setup);
+// Whether Folder holds such a copy, the executable's and the files beside
+// it of the package base name Base, and nothing else.
+bool HoldsOnlySetupCopy(const std::wstring& folder, const std::wstring& base);
 
 // Copies the setup executable, its package (unless it is the copy that
 // Windows Installer ran from the folder, which stays as it ran), payload

@@ -16,6 +16,7 @@
 #include "engine/startup/SetupCommandLine.h"
 #include "interpreter/ProductCacheUpdate.h"
 #include "interpreter/RunEnvironment.h"
+#include "interpreter/RunStateSave.h"
 
 namespace kf {
 
@@ -87,8 +88,12 @@ std::wstring SealedValues(const std::wstring& commandLine) {
 
 }  // namespace
 
-void TResumeEntry::StartRun() {
+void TResumeEntry::StartRun(const std::wstring& packagePath) {
     *this = TResumeEntry();
+    const std::wstring folder = ExtractFilePath(ExecutablePath());
+    if (IsCacheFolderName(ExtractFileName(ExcludeTrailingBackslash(folder)), Engine().Script.RevisionCode) &&
+        HoldsOnlySetupCopy(folder, ExtractFileBaseName(packagePath)))
+        startedCopy_ = folder;
     const std::wstring name = EntryName();
     if (name.size() < 8) return;
     // Errors are of no consequence: an entry that stays starts a run that
@@ -124,6 +129,10 @@ void TResumeEntry::Withdraw() {
     if (ReadRegistryText(root_, key_, name_)) return;
     key_.clear();
     RegistrationStepDone(L"resume entry withdrawn");
+}
+
+std::wstring TResumeEntry::StartedCopyFolder(const std::wstring& packagePath) const {
+    return SameText(startedCopy_, RunProductCacheFolder(packagePath)) ? startedCopy_ : std::wstring();
 }
 
 void TResumeEntry::EndRun() {

@@ -21,10 +21,10 @@ inline constexpr wchar_t kResumeOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\Curr
 
 class TResumeEntry {
 public:
-    // The run starts: the entries an earlier run of the product left go
-    // (this run is the one they started, or replaces it), and nothing of
-    // this run is registered yet.
-    void StartRun();
+    // The run of the setup PackagePath starts: the entries an earlier run of
+    // the product left go (this run is the one they started, or replaces
+    // it), and nothing of this run is registered yet.
+    void StartRun(const std::wstring& packagePath);
     // Names the program the run started from (the self-extractor, else the
     // setup) while only the trusted could change its folder, else the copy
     // of the setup it first puts in the product cache, and writes the entry
@@ -43,11 +43,20 @@ public:
     // withdrawal failed): what it names, the cache folders the run made,
     // stays.
     bool Stands() const { return !key_.empty(); }
+    // The product cache folder of the copy of the setup this run started
+    // from (the copy an earlier run's entry named, withdrawn by StartRun,
+    // started at the log-on after the restart), when the folder held that
+    // copy and nothing else as the run started and is the run's cache
+    // folder (PackagePath's) as it ends; empty otherwise. Unless this run
+    // names the copy again, nothing does once the run ends: what the folder
+    // holds is the run's, and it goes as the cache folders the run made do.
+    std::wstring StartedCopyFolder(const std::wstring& packagePath) const;
 
 private:
     HKEY root_ = nullptr;
     std::wstring key_, name_;
     bool restartAccepted_ = false;
+    std::wstring startedCopy_;
 };
 
 TResumeEntry& ResumeEntry();

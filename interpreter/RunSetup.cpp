@@ -160,7 +160,7 @@ bool PrepareGuardedRun(TScriptRun& run, const TScriptRunInputs& inputs) {
     Components().DefineComponent(kPredefinedComponent, L"", true);
     PublishPredefinedVariables(run, inputs);
     if (IsPatchPackagePresent(run)) PreparePatchBuild(run);
-    ResumeEntry().StartRun();
+    ResumeEntry().StartRun(run.PackagePath);
     PreRegisterInstallLines(run);
     if (!ChooseRunLanguage(run)) return false;
     InjectCommandLineOverrides();

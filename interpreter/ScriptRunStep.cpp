@@ -13,6 +13,7 @@
 #include "engine/records/StateFile.h"
 #include "engine/records/TrustedDeletion.h"
 #include "engine/records/UndoRecordPlace.h"
+#include "interpreter/ProductCacheUpdate.h"
 #include "interpreter/ResumeEntry.h"
 #include "interpreter/RunStateSave.h"
 #include "interpreter/ScriptInterpreter.h"
@@ -81,15 +82,19 @@ bool KeepsCacheFoldersMade(bool failed) {
 }
 
 // The cache folders made for a product the run did not install go (a
-// rollback may have taken one already); true when it made any, which then
-// get no state file either.
-bool RemoveUnusedCacheFolders(bool failed) {
+// rollback may have taken one already), and so does the folder of the
+// setup's copy the run started from, set aside and left to the restart to
+// delete while the copy runs; true when there were any, which then get no
+// state file either.
+bool RemoveUnusedCacheFolders(const std::wstring& packagePath, bool failed) {
     Startup().ProductLeft = KeepsCacheFoldersMade(failed) && !Startup().ProductRemoved;
     if (KeepsCacheFoldersMade(failed)) return false;
     const std::vector<std::wstring> folders = CacheFoldersMadeByRun();
     for (const std::wstring& folder : folders)
         if (MayDeleteIn(folder)) RemoveUnusedCacheFolder(folder);
-    return !folders.empty();
+    const std::wstring copy = ResumeEntry().StartedCopyFolder(packagePath);
+    if (!copy.empty() && MayDeleteIn(copy)) RemoveProductCache(copy);
+    return !folders.empty() || !copy.empty();
 }
 
 // A resume entry whose restart did not come goes before anything it names.
@@ -97,7 +102,7 @@ void FinishRun(const std::wstring& packagePath, bool failed) {
     ResumeEntry().EndRun();
     RemoveHeldCacheFiles(true);
     RemoveDownloadedMedia(packagePath);
-    if (!RemoveUnusedCacheFolders(failed)) SaveRunState(packagePath);
+    if (!RemoveUnusedCacheFolders(packagePath, failed)) SaveRunState(packagePath);
 }
 
 }  // namespace

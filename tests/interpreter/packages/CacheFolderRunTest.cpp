@@ -16,6 +16,7 @@
 #include "tests/ProcessWindows.h"
 #include "tests/engine/InstalledProduct.h"
 #include "tests/engine/PackageRun.h"
+#include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestLinks.h"
 
@@ -394,6 +395,25 @@ TEST_F(CacheFolderRun, ACacheFolderReachedThroughALinkOrAnAliasOfTheTrustedServe
         DeleteFileW((run.Temp() + L"\\removed.txt").c_str());
         ClearProduct();
     }
+}
+
+// The setup's copy in its product cache folder, started as the resume
+// entry of a run before a restart names it (that entry goes when the copy
+// starts), that installs nothing (here it is cancelled and rolled back)
+// leaves no copy that nothing names: its folder goes, and the copy, which
+// runs, goes with it at the next restart.
+TEST_F(CacheFolderRun, AResumedCopyThatInstallsNothingGoesWithItsFolder) {
+    const std::wstring folder = CreateCacheFolder(CommonRoot() + kRevision, true);
+    ASSERT_FALSE(folder.empty());
+    for (const wchar_t* name : {L"setup.exe", L"setup.res", L"zov.lib"})
+        ASSERT_TRUE(CopyFileW(run.Package(name).c_str(), (folder + name).c_str(), FALSE)) << name;
+    EXPECT_NE(TPackageRun::Finish(run.StartCommand(L"\"" + folder + L"setup.exe\" CANCELMODIFY=TRUE /s")), 0u);
+    std::vector<std::wstring> left = {folder};
+    for (const std::wstring& aside : AsideFolders())
+        if (!asideBefore.count(aside)) left.push_back(aside + L"\\");
+    for (const std::wstring& place : left) RestartFor(place);
+    for (const std::wstring& place : left) EXPECT_FALSE(FileExists(place + L"setup.exe")) << place;
+    EXPECT_FALSE(FileExists(folder));
 }
 
 }  // namespace
