@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 namespace kf::test {
@@ -43,6 +42,12 @@ DWORD StartTypeOf() {
     TServiceHandle service = OpenTestService();
     TServiceSetting setting;
     return service && ReadServiceSetting(service.Get(), kStartTypeSetting, setting) == 0 ? setting.Number : 0;
+}
+
+DWORD StateOf(const wchar_t* name) {
+    TServiceHandle service = OpenTestService(SERVICE_QUERY_STATUS, name);
+    SERVICE_STATUS status{};
+    return service && QueryServiceStatus(service.Get(), &status) ? status.dwCurrentState : 0;
 }
 
 // Stopped and deleted; a service that hangs in its start has its process
@@ -212,7 +217,10 @@ TEST_F(ServiceCommandsTest, ARollbackPutsBackTheSettingsOfAServiceThatWasThere) 
 }
 
 // A service that stops during its start or hangs in it fails its start;
-// the wait ends at the service's own wait hint, not at its end 5 s later.
+// the wait ends at the service's own wait hint, not at its end 5 s later:
+// the hanging one still starts when the run has ended (the time the run
+// took says nothing on a loaded machine, where the service's own process
+// may take seconds to start).
 TEST_F(ServiceCommandsTest, AServiceThatFailsOrHangsFailsItsStart) {
     const struct {
         const wchar_t *Mode, *Name;
@@ -225,9 +233,10 @@ TEST_F(ServiceCommandsTest, AServiceThatFailsOrHangsFailsItsStart) {
         lines.push_back(Install(c.Mode, c.Name));
         lines.push_back(Control(L"0", L"", L"", c.Name));
         lines.push_back({L"Set Variable", {L"AFTER", L"reached"}});
-        auto begin = std::chrono::steady_clock::now();
         runner.RunLines(lines);
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(4)) << c.Mode;
+        if (c.Error == ERROR_SERVICE_REQUEST_TIMEOUT) {
+            EXPECT_EQ(StateOf(c.Name), DWORD(SERVICE_START_PENDING)) << "the wait went on to the service's end";
+        }
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"reached") << c.Mode;
         EXPECT_TRUE(runner.TraceHas(SystemErrorText(c.Error) + L"\r\r" + c.Name)) << c.Mode;
         RemoveTestService(c.Name);
