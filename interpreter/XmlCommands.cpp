@@ -247,7 +247,8 @@ struct TXmlEdit {
     bool TouchesPrefixes() const {
         const auto prefixed = [](std::wstring_view name) { return name.find(L':') != std::wstring_view::npos; };
         return std::any_of(Path.begin(), Path.end(), prefixed) ||
-               std::any_of(Attributes.begin(), Attributes.end(), [&](const auto& item) { return prefixed(item.first); }) ||
+               std::any_of(Attributes.begin(), Attributes.end(),
+                           [&](const auto& item) { return prefixed(item.first) || item.first == L"xmlns"; }) ||
                (Code == kDeleteAttributes && Attributes.empty());
     }
 };
@@ -389,11 +390,12 @@ void EditAttributes(const XmlDocument& document, TXMLElement& element, const TXm
 }
 
 // A file without its document element is one no reader reads: a deletion
-// that matches it is refused. One that does not match deletes nothing.
-void RefuseDeletingTheDocumentElement(TXMLElement& root, const TXmlEdit& edit) {
-    if (XmlNodeMatches(root, edit.Text, edit.Attributes))
-        throw EEngineError(L"<" + root.nodeName() + L"> is the document element of \"" + edit.File +
-                           L"\", which a file cannot do without; nothing was deleted");
+// by a path of one name, which could only ever take it, is refused, whether
+// or not the element holds the text and attributes asked for (an empty
+// text, which an element with children never holds, asked for no match).
+[[noreturn]] void RefuseDeletingTheDocumentElement(TXMLElement& root, const TXmlEdit& edit) {
+    throw EEngineError(L"<" + root.nodeName() + L"> is the document element of \"" + edit.File +
+                       L"\", which a file cannot do without; nothing was deleted");
 }
 
 // A file whose names readers of XML namespaces all took is not saved with
@@ -402,8 +404,9 @@ void RefuseDeletingTheDocumentElement(TXMLElement& root, const TXmlEdit& edit) {
 void RefuseUnboundNames(TXMLDocument& document, const TXmlEdit& edit) {
     if (const std::optional<std::wstring> name = FirstUnboundName(document))
         throw EEngineError(L"The edit of \"" + edit.File + L"\" would leave the name \"" + *name +
-                           L"\" where no xmlns declaration binds its prefix, which readers of XML namespaces "
-                           L"refuse; nothing was changed");
+                           L"\", which readers of XML namespaces refuse (a prefix no xmlns declaration binds "
+                           L"where it stands, a reserved one declared, or an attribute twice in one namespace); "
+                           L"nothing was changed");
 }
 
 // The file's document edited, as bytes in the edit's format; nothing when
@@ -431,10 +434,7 @@ std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& ed
         changed = true;
     }
     std::vector<XmlElement> matches{root};
-    if (edit.Path.size() == 1 && edit.Code == kDeleteElements) {
-        RefuseDeletingTheDocumentElement(*root, edit);
-        return std::nullopt;
-    }
+    if (edit.Path.size() == 1 && edit.Code == kDeleteElements) RefuseDeletingTheDocumentElement(*root, edit);
     if (edit.Path.size() > 1) {
         auto walked = WalkForEdit(document, edit, changed);
         if (!walked) return std::nullopt;

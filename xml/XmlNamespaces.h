@@ -2,8 +2,10 @@
 // What a reader that keeps to XML namespaces (the .NET configuration
 // reader, MSXML) refuses of names that plain XML takes: an element or
 // attribute whose prefix no "xmlns:" declaration in scope binds, a name of
-// more than one colon or with an empty part, and a declaration that binds
-// a prefix to nothing.
+// more than one colon or with an empty part, a declaration that binds a
+// prefix to nothing or breaks the rules of the reserved "xml" and "xmlns"
+// names, and two attributes of one element with one namespace and local
+// name.
 #include "xml/XmlDom.h"
 
 #include <optional>

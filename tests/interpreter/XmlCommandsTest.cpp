@@ -184,21 +184,19 @@ TEST_F(XmlCommandsTest, AnEditNeverReplacesTheDocumentElement) {
 }
 
 // A file without its document element is no XML document: a deletion by a
-// path of one name whose element matches the text and attributes asked
-// for is refused and says so, the bytes kept; one whose element does not
-// match deletes nothing and says nothing, as a deletion at any depth.
+// path of one name, which could only ever take it, is refused and says so,
+// the bytes kept, whether or not the element holds the text and attributes
+// asked for; one that did not match (an empty text above all, which an
+// element with children never holds) deleted nothing and said nothing.
 TEST_F(XmlCommandsTest, ADeletionNeverTakesTheDocumentElement) {
     const std::string config = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<configuration version=\"2\">"
                                "<keep>important</keep></configuration>";
     const struct {
         const wchar_t *Text, *Attributes, *All;
-        bool Matches;
     } cases[] = {
-        {L"nosuch", L"\"version,2\"", L"FALSE", false},
-        {L"", L"", L"TRUE", false},
-        {L"important", L"", L"FALSE", false},
-        {L"important", L"\"version,2\"", L"FALSE", true},
-        {L"important", L"\"version,2\"", L"TRUE", true},
+        {L"nosuch", L"\"version,2\"", L"FALSE"},     {L"", L"", L"TRUE"},
+        {L"", L"\"version,2\"", L"FALSE"},           {L"important", L"", L"FALSE"},
+        {L"important", L"\"version,2\"", L"FALSE"},  {L"important", L"\"version,2\"", L"TRUE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.Text) + L" " + c.Attributes + L" " + c.All);
@@ -206,9 +204,8 @@ TEST_F(XmlCommandsTest, ADeletionNeverTakesTheDocumentElement) {
         const std::wstring told =
             EditTold({L"UTF-8", L"0", L"configuration", c.Text, c.Attributes, L"3", c.All, L"TRUE", L"FALSE"});
         EXPECT_EQ(Content(), config);
-        EXPECT_EQ(told, c.Matches ? L"<configuration> is the document element of \"" + file +
-                                        L"\", which a file cannot do without; nothing was deleted"
-                                  : L"");
+        EXPECT_EQ(told, L"<configuration> is the document element of \"" + file +
+                            L"\", which a file cannot do without; nothing was deleted");
     }
 }
 
@@ -233,6 +230,15 @@ TEST_F(XmlCommandsTest, AnEditLeavesNoPrefixUnbound) {
         {L"configuration\\x:add", L"\"x:id,1\",\"xml:lang,en\"", L"0", false},
         {L"configuration\\keep", L"\"xmlns:y,urn:y\",\"y:id,1\"", L"0", false},
         {L"configuration\\keep\\y:add", L"\"xmlns:y,urn:y\"", L"0", false},
+        // The reserved names, and one attribute twice under two prefixes.
+        {L"configuration", L"\"xmlns:xml,urn:x\"", L"0", true},
+        {L"configuration", L"\"xmlns:xmlns,urn:x\"", L"0", true},
+        {L"configuration", L"\"xmlns:y,http://www.w3.org/XML/1998/namespace\"", L"0", true},
+        {L"configuration", L"\"xmlns:y,http://www.w3.org/2000/xmlns/\"", L"0", true},
+        {L"configuration", L"\"xmlns,http://www.w3.org/2000/xmlns/\"", L"0", true},
+        {L"configuration\\keep", L"\"xmlns:y,urn:x\",\"x:id,1\",\"y:id,2\"", L"0", true},
+        {L"configuration", L"\"xmlns:xml,http://www.w3.org/XML/1998/namespace\"", L"0", false},
+        {L"configuration\\keep", L"\"xmlns:y,urn:y\",\"x:id,1\",\"y:id,2\"", L"0", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.Path) + L" " + c.Attributes + L" " + c.Code);
