@@ -16,6 +16,7 @@
 #include "engine/platform/RegistryTree.h"
 #include "engine/platform/SystemError.h"
 #include "engine/platform/SystemLibrary.h"
+#include "engine/platform/TrustedEntries.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/ProductCache.h"
 #include "engine/records/ReplayMark.h"
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <utility>
 
 namespace kf {
@@ -198,6 +200,52 @@ TNativeLogLists& LoadedNativeLog() {
     return lists;
 }
 
+std::mutex secretLock;
+// The record's files (upper case) this process gave the secret list.
+std::set<std::wstring>& SecretLogFiles() {
+    static std::set<std::wstring> files;
+    return files;
+}
+
+void NoteSecretLogFile(const std::wstring& file) {
+    const std::lock_guard<std::mutex> hold(secretLock);
+    SecretLogFiles().insert(UpperCase(file));
+}
+
+// The record keeps the values written (a password the command line gave
+// among them) and may lie in a folder every user reads: a file gets the
+// secret file's list when it is made, and one an older build made gets it
+// at this process's first write to it. One that others could have
+// written keeps its list: the elevated replay still refuses it. False when
+// it cannot be made or given the list.
+bool KeepLogFileSecret(const std::wstring& file) {
+    if (!IsExistingFile(file)) {
+        if (!CreateSecretFile(file)) return false;
+    } else {
+        {
+            const std::lock_guard<std::mutex> hold(secretLock);
+            if (SecretLogFiles().contains(UpperCase(file))) return true;
+        }
+        if (!IsEntryWritableOnlyByTrusted(file)) return true;
+        std::string bytes;
+        if (!ReadWholeFile(file, bytes)) return false;
+        try {
+            SaveSecretFile(file, bytes);
+        } catch (const EEngineError&) {
+            return false;
+        }
+    }
+    NoteSecretLogFile(file);
+    return true;
+}
+
+// A file's lines written whole (with a byte-order mark) under the secret
+// list; EEngineError, with the old file as it was, when they cannot be.
+void SaveLogFile(const std::wstring& file, const std::vector<std::wstring>& lines) {
+    SaveSecretFile(file, std::string(kUtf8Bom) + JoinUtf8Lines(lines));
+    NoteSecretLogFile(file);
+}
+
 }  // namespace
 
 void TNativeLogLists::Clear() {
@@ -334,6 +382,7 @@ bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
         if (!ForceDirectoriesLongPath(folder)) return false;
     }
     auto files = NativeLogFileNames(base);
+    if (!std::all_of(files.begin(), files.end(), KeepLogFileSecret)) return false;
     bool written = true;
     for (size_t i = 0; i < 4; ++i) written = appendLines(files[i], *ListsOf(pending, i)) && written;
     // Entries that did not reach all four files stay pending: the repair
@@ -371,7 +420,7 @@ void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired) {
     if (!TrimListsToCommonCount(lists)) return;
     for (size_t i = 0; i < 4; ++i) {
         try {
-            SaveUtf8Lines(files[i], *ListsOf(lists, i), true);
+            SaveLogFile(files[i], *ListsOf(lists, i));
         } catch (const EEngineError&) {
             // The next append, load or save repairs the set again.
         }
@@ -391,7 +440,7 @@ bool EnsureNativeLogFiles(std::wstring_view base, bool create) {
     // A set that cannot be made whole is taken back, so that no partial set
     // blocks a later attempt.
     for (size_t made = 0; made < files.size(); ++made) {
-        if (AppendUtf8Lines(files[made], {})) continue;
+        if (KeepLogFileSecret(files[made])) continue;
         while (made-- > 0) DeleteFileW(files[made].c_str());
         return false;
     }
@@ -448,7 +497,7 @@ void WriteNativeLogSet(std::wstring_view base, const TNativeLogLists& lists) {
     ForceDirectoriesLongPath(ExtractFilePath(base));
     auto files = NativeLogFileNames(base);
     TNativeLogLists copy = lists;
-    for (size_t i = 0; i < 4; ++i) SaveUtf8Lines(files[i], *ListsOf(copy, i), true);
+    for (size_t i = 0; i < 4; ++i) SaveLogFile(files[i], *ListsOf(copy, i));
     RepairNativeLogFiles(base);
     NoteWrittenLogSet(base);
 }

@@ -2,6 +2,7 @@
 // that fail. The install and removal of a whole product run end to end
 // with the demo package (tests/dialogs/DemoInstallTest.cpp).
 #include "engine/core/PathText.h"
+#include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/platform/LongPath.h"
@@ -416,6 +417,81 @@ TEST(ApplyChanges, ARemovalThroughAnotherLogSetKeepsTheProductsOwnRecord) {
     EXPECT_EQ(product.Remove(), L"SUCCESS");
     EXPECT_EQ(product.GroupDeletions(), 1);
     EXPECT_FALSE(IsExistingFolder(folder));
+}
+
+// Whether the file holds Text in UTF-8 or UTF-16.
+bool FileHolds(const std::wstring& file, const std::wstring& text) {
+    const std::string bytes = ReadBytes(file);
+    const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return bytes.find(WideToUtf8(text)) != std::string::npos || bytes.find(wide) != std::string::npos;
+}
+
+// The undo record keeps what a line writes ("Edit INI File" and "Set
+// Environment" where none was, an item added to a multi-string), a
+// password the command line gave among them, and outlasts the run in an
+// all-users product's cache folder, which every user may read: each file
+// there that holds the password lets in only the run's user, the system
+// and the administrators. A record an older build left readable by others
+// gets that list when a run next writes it.
+TEST(ApplyChanges, TheUndoRecordOfACommandLinePasswordIsPrivate) {
+    TempDir dir;
+    const std::wstring cache = dir / L"cache\\", key = L"Software\\KfSecretRecord";
+    // Made at run time: the cache keeps a copy of this program, which holds
+    // its literals.
+    const std::wstring password = L"Cobalt" + std::to_wstring(GetCurrentProcessId()) + L"Given";
+    const std::wstring old = dir / L"old\\P";
+    ForceDirectoriesLongPath(dir / L"old");
+    for (const std::wstring& file : NativeLogFileNames(old)) {
+        WriteBytes(file, "");
+        ASSERT_TRUE(SetAccessList(file, OnlyTrustedMayWrite() + L"(A;OICI;FR;;;WD)"));
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    TScriptRunner runner;
+    runner.Inputs.CommandLineTail = L"/s DB_PASSWORD=" + password;
+    const auto product = [](CompiledScriptValues& values) {
+        values.ProductCode = L"{KF-SECRET-TEST}";
+        values.RevisionCode = L"{KF-SECRET-REV}";
+    };
+    runner.ScriptValues = product;
+    const std::vector<TLine> start = {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                                      {L"Set Variable", {L"MODIFY", L"FALSE"}},
+                                      {L"Set Variable", {L"ALLUSERS", L"TRUE"}},
+                                      {L"Set Variable", {L"OVERRIDECACHE", cache}},
+                                      {L"Set Variable", {L"DB_PASSWORD", password}}};
+    std::vector<TLine> install = start;
+    install.insert(install.end(),
+                   {{L"Edit INI File", {dir.Path(), L"app.ini", L"1", L"Main", L"Pass", L"$DB_PASSWORD$"}},
+                    {L"Set Environment", {L"KF_SECRET_RECORD", L"$DB_PASSWORD$", L"1", L"2", L"TRUE", L"FALSE"}},
+                    {L"Write Registry", {L"", L"1", key, L"List", L"$DB_PASSWORD$", L"FALSE", L"APPEND"}},
+                    {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}});
+    runner.RunLines(install);
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+
+    std::vector<std::wstring> holding;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache))
+        if (entry.is_regular_file() && FileHolds(entry.path().wstring(), password))
+            holding.push_back(entry.path().wstring());
+    EXPECT_TRUE(std::any_of(holding.begin(), holding.end(), [](const std::wstring& file) {
+        return file.ends_with(L".native.data.log");
+    })) << "the record keeps the value written";
+    for (const std::wstring& file : holding)
+        EXPECT_EQ(EntriesBeyond(file, SecretFileListText()), L"") << WideToUtf8(file);
+
+    std::vector<TLine> named = start;
+    named.insert(named.end(), {{L"Set Variable", {L"NATIVE_LOGGING", old}},
+                               {L"Edit INI File", {dir.Path(), L"app.ini", L"1", L"Main", L"Again", L"$DB_PASSWORD$"}},
+                               {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}});
+    runner.RunLines(named);
+    EXPECT_TRUE(FileHolds(old + L".native.data.log", password));
+    for (const std::wstring& file : NativeLogFileNames(old))
+        EXPECT_EQ(EntriesBeyond(file, SecretFileListText()), L"") << WideToUtf8(file);
+
+    runner.ScriptValues = product;
+    std::vector<TLine> removal = start;
+    removal.push_back({L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}});
+    runner.RunLines(removal);
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 // The product was installed into a fresh cache folder ("{revision}-{GUID}",
