@@ -22,6 +22,12 @@ uint32_t ErrorFromResult(HRESULT result, uint32_t fallback)
         return kArchiveErrorUnsupportedMethod;
     case E_INVALIDARG:
         return kArchiveErrorInvalidArgument;
+    // A write that failed: 7-Zip passes the system's reason on as it is.
+    case HRESULT_FROM_WIN32(ERROR_DISK_FULL):
+    case HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL):
+    case HRESULT_FROM_WIN32(ERROR_WRITE_FAULT):
+    case HRESULT_FROM_WIN32(ERROR_WRITE_PROTECT):
+        return kArchiveErrorCannotWrite;
     default:
         return fallback;
     }

@@ -277,7 +277,7 @@ enum class TSource { Kept, Beside, Downloaded };
 // An archive whose check failed is not taken again: a kept one goes (the
 // block is downloaded), a copy beside the setup is passed over; one that
 // changed after its download was checked ends the acquisition.
-void RefuseArchive(TSource source, const std::wstring& archive) {
+void RefuseArchive(TSource source, const std::wstring& blockFolder, const std::wstring& archive) {
     static constexpr const wchar_t* kWhat[] = {L"Kept block", L"Copy beside the setup", L"Downloaded block"};
     AppendLogLine(L"      " + std::wstring(kWhat[int(source)]) + L" refused, " + ExtractMediaOutcome.Refused + L": " +
                   archive);
@@ -286,7 +286,7 @@ void RefuseArchive(TSource source, const std::wstring& archive) {
         return;
     }
     DeleteTrustedFile(archive);
-    if (source == TSource::Downloaded) Fail(kMsgUnableToDownloadInstallationData);
+    if (source == TSource::Downloaded) FailDownload(blockFolder, ExtractMediaOutcome.Refused);
 }
 
 void CopyOfflineBlockOnce(const std::wstring& blockFolder) {
@@ -330,7 +330,7 @@ bool GrabWebMediaBlock(const std::wstring& blockFolder, const TWebMediaDeclarati
         const TExtraction extraction = ExtractBlock(blockFolder, archive, media);
         if (extraction == TExtraction::Done) break;
         if (extraction == TExtraction::Refused) {
-            RefuseArchive(source, archive);
+            RefuseArchive(source, blockFolder, archive);
             continue;
         }
         // A fresh download: the archive goes, a copy beside the setup is

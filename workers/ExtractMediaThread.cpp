@@ -46,6 +46,18 @@ BOOL ZOV_API ExtractMediaProgress(const wchar_t* name, int64_t done, int64_t tot
                                  progressWindow.load());
 }
 
+TFileCopier privateCopier = CopyFileW;
+
+// The system's reason why Path cannot be opened for reading as CopyFileW
+// opens its source; 0 when it can.
+DWORD ReadFailure(const std::wstring& path) {
+    const HANDLE file = CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
 bool IsReparsePoint(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -183,6 +195,8 @@ std::wstring ExtractionFailure(const std::wstring& archive, const std::wstring& 
 
 }  // namespace
 
+void UsePrivateCopier(TFileCopier copier) { privateCopier = copier ? copier : CopyFileW; }
+
 bool MoveOrCopyFolderTree(std::wstring_view source, std::wstring_view target, bool move) {
     return CarryFolderTree(source, target, move, false);
 }
@@ -245,11 +259,16 @@ bool TExtractMedia::RunExtraction() {
 }
 
 // The archive's copy in the staging folder, once the copy passed the check;
-// empty (with the reason in the outcome) otherwise.
+// empty (with the reason in the outcome) otherwise. A copy of an archive
+// that can be read failed at its write (a full disk, most often).
 std::wstring TExtractMedia::CheckedCopy() {
     const std::wstring copy = staging_ + ExtractFileName(inputs_.Archive);
-    if (!CopyFileW(ExtendedLengthPath(inputs_.Archive).c_str(), ExtendedLengthPath(copy).c_str(), TRUE)) {
-        outcome_.Refused = L"it cannot be read (" + SystemErrorText(GetLastError()) + L")";
+    if (!privateCopier(ExtendedLengthPath(inputs_.Archive).c_str(), ExtendedLengthPath(copy).c_str(), TRUE)) {
+        const DWORD error = GetLastError();
+        if (const DWORD unreadable = ReadFailure(inputs_.Archive))
+            outcome_.Refused = L"it cannot be read (" + SystemErrorText(unreadable) + L")";
+        else
+            outcome_.Refused = L"its private copy " + copy + L" cannot be written (" + SystemErrorText(error) + L")";
         return {};
     }
     SetFileAttributesW(ExtendedLengthPath(copy).c_str(), FILE_ATTRIBUTE_NORMAL);

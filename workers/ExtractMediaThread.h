@@ -69,4 +69,9 @@ private:
 bool MoveOrCopyFolderTree(std::wstring_view source, std::wstring_view target, bool move);
 bool MoveOrCopyFolderTreeLong(std::wstring_view source, std::wstring_view target, bool move);
 
+// Tests: Copier makes the archive's private copy in place of CopyFileW (a
+// disk cannot be filled in a test); nullptr goes back to CopyFileW.
+using TFileCopier = BOOL(WINAPI*)(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
+void UsePrivateCopier(TFileCopier copier);
+
 }  // namespace kf

@@ -4,6 +4,7 @@
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/VariableManager.h"
 #include "engine/platform/FileDigest.h"
+#include "engine/platform/SystemError.h"
 #include "tests/TestTrees.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestLinks.h"
@@ -161,6 +162,26 @@ TEST_F(ExtractMedia, OnlyACheckedPrivateCopyIsExtracted) {
     EXPECT_TRUE(outcome.Succeeded);
     EXPECT_EQ(outcome.Refused, L"");
     EXPECT_EQ(test::ReadBytes(work / L"target\\app\\a.txt"), "A");
+}
+
+// A private copy whose write fails (here the disk is full) is named as such,
+// with the copy's file and the system's reason, and the archive stays; an
+// archive that is not there cannot be read.
+TEST_F(ExtractMedia, APrivateCopyThatCannotBeWrittenSaysSo) {
+    const std::wstring archive = MakeBlock(L"block4", L"block4", {{L"a.txt", "A"}});
+    UsePrivateCopier([](LPCWSTR, LPCWSTR, BOOL) -> BOOL {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    });
+    const TExtractMediaOutcome outcome = Run(archive);
+    UsePrivateCopier(nullptr);
+    EXPECT_FALSE(outcome.Succeeded);
+    EXPECT_EQ(outcome.Refused, L"its private copy " + staging + L"block4.7z cannot be written (" +
+                                   SystemErrorText(ERROR_DISK_FULL) + L")");
+    EXPECT_TRUE(test::FileExists(archive));
+    EXPECT_FALSE(StagingLeft());
+    EXPECT_EQ(Run(work / L"missing.7z", false, TMediaExpectation{std::wstring(64, L'0'), L""}).Refused,
+              L"it cannot be read (" + SystemErrorText(ERROR_FILE_NOT_FOUND) + L")");
 }
 
 // Neither a move nor a copy can replace a folder: the copying second run
