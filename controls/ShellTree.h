@@ -155,6 +155,9 @@ public:
     // The node shown as the drop target, or null.
     TTreeNode* DropHighlight() const { return dropHighlight_; }
     unsigned DragHoverTime = SystemMouseHover().Time;
+    // The clock a drag's hover reads (milliseconds); a test turns it by
+    // hand.
+    ULONGLONG (*DragClock)() = [] { return GetTickCount64(); };
     // The least time between two scroll steps of a drag near an edge.
     unsigned DragScrollInterval = 100;
 

@@ -27,7 +27,7 @@ void TPTShellTree::SetDropHighlight(TTreeNode* node) {
 }
 
 void TPTShellTree::DragAutoScroll(POINT client) {
-    if (DragEdgeScroll(Handle(), client, lastDragScrollTick_, DragScrollInterval)) hoverTick_ = GetTickCount64();
+    if (DragEdgeScroll(Handle(), client, lastDragScrollTick_, DragScrollInterval)) hoverTick_ = DragClock();
     HoverExpand(client);
 }
 
@@ -37,7 +37,7 @@ void TPTShellTree::HoverExpand(POINT client) {
     const TMouseHover& hover = SystemMouseHover();
     const RECT area{hoverPoint_.x - hover.Width / 2, hoverPoint_.y - hover.Height / 2, hoverPoint_.x + hover.Width,
                     hoverPoint_.y + hover.Height};
-    const ULONGLONG now = GetTickCount64();
+    const ULONGLONG now = DragClock();
     if (!PtInRect(&area, client)) {
         hoverPoint_ = client;
         hoverTick_ = now;

@@ -174,9 +174,11 @@ TEST_F(ShellTreeDrop, AFailingAnswerOfOnOleDropKeepsTheDropFromHappening) {
 // Resting on a closed folder longer than the hover time opens it; passing
 // over it does not.
 TEST_F(ShellTreeDrop, RestingOnAClosedFolderOpensIt) {
-    // Two steps over it within a long hover time; a short one from then on
-    // (two steps under a heavy load may lie further apart than a short one).
-    tree->DragHoverTime = 60000;
+    // The drag's clock is the test's, turned by hand: how loaded the machine
+    // is decides nothing.
+    static ULONGLONG clock = 1000;
+    tree->DragClock = [] { return clock; };
+    tree->DragHoverTime = 10;
     TTreeNode& b = Node(L"b");
     ASSERT_TRUE(b.HasChildren && b.Children.empty());
     DWORD effect = AllDropEffects;
@@ -184,15 +186,11 @@ TEST_F(ShellTreeDrop, RestingOnAClosedFolderOpensIt) {
     tree->DragOver(MK_LBUTTON, At(b), effect);
     tree->DragOver(MK_LBUTTON, At(b), effect);
     EXPECT_TRUE(b.Children.empty());
-    // The hover time is long beside two calls in a row however loaded the
-    // machine, and the sleeps longer than it: the time passing is what the
-    // test is about.
-    tree->DragHoverTime = 250;
-    Sleep(400);
+    clock += 30;
     tree->DragOver(MK_LBUTTON, At(Node(L"a")), effect);  // moved on: the clock starts again
     tree->DragOver(MK_LBUTTON, At(b), effect);
     EXPECT_TRUE(b.Children.empty());
-    Sleep(400);
+    clock += 30;
     tree->DragOver(MK_LBUTTON, At(b), effect);
     ASSERT_EQ(b.Children.size(), 1u);
     EXPECT_EQ(b.Children[0]->Text, L"inner");
