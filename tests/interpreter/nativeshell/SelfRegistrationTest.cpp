@@ -89,6 +89,8 @@ protected:
         RegDeleteTreeW(HKEY_CURRENT_USER, kMarkKey);
     }
 
+    std::vector<TLine> ReplacingAServerInUse(const std::wstring& server);
+
     std::vector<TLine> Start(bool queued, const std::wstring& errorMode) const {
         return {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
                 {L"Set Variable", {L"DELAYUNTIL_APPLYCHANGES", queued ? L"TRUE" : L"FALSE"}},
@@ -167,11 +169,9 @@ TEST_F(SelfRegistrationTest, AFailingLaterStepUnregistersTheQueuedServer) {
     EXPECT_FALSE(IsExistingFile(target + L"kfregserver.dll"));
 }
 
-// A server in use is replaced at the next restart: it registers at the next
-// logon, when the new file is in place.
-TEST_F(SelfRegistrationTest, AServerInUseRegistersAtTheNextLogon) {
-    const std::wstring pendingBefore = PendingRestartOperations();
-    const std::wstring server = target + L"kfregserver.dll";
+// The lines of a per-user install that replaces Server, an older version
+// already in place, and registers it.
+std::vector<TLine> SelfRegistrationTest::ReplacingAServerInUse(const std::wstring& server) {
     ForceDirectoriesLongPath(target);
     WriteBytes(server, "the version in use");
     std::vector<TLine> lines = Start(false, L"ABORT");
@@ -179,6 +179,15 @@ TEST_F(SelfRegistrationTest, AServerInUseRegistersAtTheNextLogon) {
     lines.push_back({L"Set Variable", {L"NATIVE_OVERWRITE", L"ALWAYS"}});
     lines.push_back({L"Set Variable", {L"NATIVE_OVERWRITE_OLDER", L"TRUE"}});
     AddServer(lines, L"$TARGETDIR$", L"FALSE", L"TRUE");
+    return lines;
+}
+
+// A server in use is replaced at the next restart: it registers at the next
+// logon, when the new file is in place.
+TEST_F(SelfRegistrationTest, AServerInUseRegistersAtTheNextLogon) {
+    const std::wstring pendingBefore = PendingRestartOperations();
+    const std::wstring server = target + L"kfregserver.dll";
+    std::vector<TLine> lines = ReplacingAServerInUse(server);
     RebootNeeded = false;
     {
         // Held open without sharing: neither replaced nor moved aside now.
@@ -200,13 +209,7 @@ TEST_F(SelfRegistrationTest, AServerInUseRegistersAtTheNextLogon) {
 TEST_F(SelfRegistrationTest, ARollbackWithdrawsTheRegistrationAtTheNextLogon) {
     const std::wstring pendingBefore = PendingRestartOperations();
     const std::wstring server = target + L"kfregserver.dll";
-    ForceDirectoriesLongPath(target);
-    WriteBytes(server, "the version in use");
-    std::vector<TLine> lines = Start(false, L"ABORT");
-    lines.push_back({L"Set Variable", {L"ALLUSERS", L"FALSE"}});
-    lines.push_back({L"Set Variable", {L"NATIVE_OVERWRITE", L"ALWAYS"}});
-    lines.push_back({L"Set Variable", {L"NATIVE_OVERWRITE_OLDER", L"TRUE"}});
-    AddServer(lines, L"$TARGETDIR$", L"FALSE", L"TRUE");
+    std::vector<TLine> lines = ReplacingAServerInUse(server);
     lines.push_back({L"Write Registry", {L"", L"7", L"Software\\KfSelfRegistrationTest", L"Bad", L"x", L"TRUE", L""}});
     RebootNeeded = false;
     {
