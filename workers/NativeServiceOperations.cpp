@@ -85,8 +85,10 @@ bool CopyServiceFiles(TNativeThread& thread, const TNativeItems& items, std::wst
 // The undo entry comes before the service: a run given up while the
 // service is being made (a worker stalled in the call) still names it. A
 // service of that name that is there already is not this run's: its
-// creation fails, and it gets no entry.
-bool CreateTheService(TNativeThread& thread, const TServiceCreation& creation, const std::wstring& details) {
+// creation fails, and it gets no entry. False on an abort; Made tells
+// whether the run made the service.
+bool CreateTheService(TNativeThread& thread, const TServiceCreation& creation, const std::wstring& details,
+                      bool& made) {
     TServiceHandle manager, service;
     bool abort = false, recorded = false;
     auto text = [](const std::optional<std::wstring>& given) { return given ? given->c_str() : nullptr; };
@@ -107,6 +109,7 @@ bool CreateTheService(TNativeThread& thread, const TServiceCreation& creation, c
             return service ? 0 : GetLastError();
         }, abort);
     if (!created && recorded) RemoveLastNativeLogEntry();
+    made = created;
     return created || !abort;
 }
 
@@ -154,8 +157,11 @@ bool NativeInstallService(TNativeThread& thread, const TNativeItems& items) {
     const std::wstring name = Item(items, 1), description = Item(items, 3);
     const std::wstring summary = name + L", " + Item(items, 2) + L", " + description;
     if (!thread.AddNativeProgress(summary, 0)) return false;
-    if (!CreateTheService(thread, ServiceCreation(items, program), summary)) return false;
-    if (!description.empty() &&
+    bool made = false;
+    if (!CreateTheService(thread, ServiceCreation(items, program), summary, made)) return false;
+    // Another's service of that name keeps its description: written and
+    // recorded, the uninstall would delete it.
+    if (made && !description.empty() &&
         !WriteNativeRegistryString(thread, HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\" + name, false,
                                    L"Description", description))
         return false;

@@ -9,6 +9,7 @@
 #include "engine/core/UniqueHandle.h"
 #include "engine/core/WinHandle.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/RegistryAccess.h"
 #include "engine/platform/SystemError.h"
 #include "engine/records/NativeLog.h"
 #include "services/admin/ServiceControl.h"
@@ -171,6 +172,29 @@ TEST_F(ServiceCommandsTest, TheServiceIsRecordedBeforeItIsMade) {
     EXPECT_TRUE(look.Made);
     EXPECT_FALSE(look.MadeUnrecorded);
     EXPECT_EQ(look.Entries, 1u) << "the second install found the service there";
+}
+
+// Another's service of the name the script installs is not the run's: the
+// install leaves its description as it was and records nothing of it, so
+// that the uninstall takes nothing of it away.
+TEST_F(ServiceCommandsTest, AnotherServiceOfTheNameKeepsItsDescription) {
+    {
+        TServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+        TServiceHandle theirs(CreateServiceW(manager.Get(), kService, kService, SERVICE_ALL_ACCESS,
+                                             SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                             L"C:\\Theirs\\theirs.exe", nullptr, nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(theirs);
+        SERVICE_DESCRIPTIONW description{const_cast<wchar_t*>(L"Theirs")};
+        ASSERT_TRUE(ChangeServiceConfig2W(theirs.Get(), SERVICE_CONFIG_DESCRIPTION, &description));
+    }
+    std::vector<TLine> lines = Start(false, L"IGNORE");
+    lines.push_back(Install());
+    runner.RunLines(lines);
+    const std::wstring key = std::wstring(L"SYSTEM\\CurrentControlSet\\Services\\") + kService;
+    EXPECT_EQ(ReadRegistryText(HKEY_LOCAL_MACHINE, key, L"Description").value_or(L"<none>"), L"Theirs");
+    const TNativeLogLists& log = PendingNativeLog();
+    for (size_t i = 0; i < log.Count(); ++i)
+        EXPECT_EQ(log.Data[i].find(key), std::wstring::npos) << WideToUtf8(log.Elements[i] + L": " + log.Data[i]);
 }
 
 TEST_F(ServiceCommandsTest, AFailureLaterInApplyChangesRollsTheServiceBack) {
