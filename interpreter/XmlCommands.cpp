@@ -92,11 +92,14 @@ public:
 };
 
 // A document read from the bytes of File; raises when it is not well-formed,
-// the message ending in Outcome: what the command did not do.
+// the message ending in Outcome: what the command did not do. A document
+// to edit keeps the file's form, so that a save changes only what the
+// edit did.
 XmlDocument ParseXmlFile(const std::wstring& file, const std::string& bytes, bool keepWhitespace,
-                         std::wstring_view outcome) {
+                         std::wstring_view outcome, bool toEdit = false) {
     XmlDocument document = NewXmlDocument();
     document->setKeepWhitespace(keepWhitespace);
+    document->setKeepFileForm(toEdit);
     if (!document->loadFromStream(bytes)) {
         const TXMLParseError& error = document->lastParseError();
         const std::wstring place =
@@ -303,7 +306,7 @@ XmlDocument OpenForEdit(const TScriptRun& run, const TXmlEdit& edit) {
         if (!ReadUnlinkedFile(edit.File, bytes))
             throw EEngineError(L"Cannot open file \"" + edit.File + L"\" to edit it: " +
                                SystemErrorText(GetLastError()) + L"; nothing was changed");
-        XmlDocument document = ParseXmlFile(edit.File, bytes, edit.KeepWhitespace, L"nothing was changed");
+        XmlDocument document = ParseXmlFile(edit.File, bytes, edit.KeepWhitespace, L"nothing was changed", true);
         if (HoldsInvalidBytes(run, document, edit.File)) return nullptr;
         if (edit.Backup) MakeBackup(edit.File, bytes);
         return document;
@@ -358,10 +361,42 @@ std::optional<std::vector<XmlElement>> WalkForEdit(const XmlDocument& document, 
     return matches;
 }
 
-// Whether the element holds the text alone already.
-bool HoldsOnlyText(const TXMLElement& element, std::wstring_view text) {
-    const XmlNode first = element.firstChild();
-    return first && !first->nextSibling() && first->nodeType() == TEXT_NODE && first->nodeValue() == text;
+bool IsText(const TXMLNode& node) { return node.nodeType() == TEXT_NODE || node.nodeType() == CDATA_SECTION_NODE; }
+
+// Whether the element's text is the one text node holding Text.
+bool HoldsText(const TXMLElement& element, std::wstring_view text) {
+    const TXMLNode* found = nullptr;
+    for (const TXMLNode* child = element.FirstChildNode(); child; child = child->NextNode()) {
+        if (!IsText(*child)) continue;
+        if (found || child->nodeType() != TEXT_NODE) return false;
+        found = child;
+    }
+    return found && found->ValueView() == text;
+}
+
+// A text would take the place of the elements an element holds, and all
+// they hold would be lost: an element that holds any is refused, before
+// the edit changed anything.
+void RefuseTextOverElements(const std::vector<XmlElement>& matches, const TXmlEdit& edit) {
+    for (const XmlElement& element : matches)
+        for (const TXMLNode* child = element->FirstChildNode(); child; child = child->NextNode())
+            if (child->nodeType() == ELEMENT_NODE)
+                throw EEngineError(L"<" + element->nodeName() + L"> of \"" + edit.File +
+                                   L"\" holds elements, which a text would take the place of; nothing was changed");
+}
+
+// The element's text becomes one text node where its first text stood;
+// its comments and instructions stay.
+void SetOwnText(TXMLDocument& document, TXMLElement& element, std::wstring_view text) {
+    TXMLNode* first = element.FirstChildNode();
+    while (first && !IsText(*first)) first = first->NextNode();
+    const XmlNode added = document.createTextNode(text);
+    element.insertBefore(added, first ? first->Ref() : nullptr);
+    for (TXMLNode* child = element.FirstChildNode(); child;) {
+        TXMLNode* next = child->NextNode();
+        if (IsText(*child) && child != added.get()) child->Unlink();
+        child = next;
+    }
 }
 
 // Changed tells whether the element was.
@@ -440,10 +475,11 @@ std::optional<std::string> EditedBytes(const TScriptRun& run, const TXmlEdit& ed
         if (!walked) return std::nullopt;
         matches = std::move(*walked);
     }
+    const bool setsText = !edit.Text.empty() && edit.Code != kDeleteElements && edit.Code != kDeleteAttributes;
+    if (setsText) RefuseTextOverElements(matches, edit);
     for (const XmlElement& element : matches) {
-        if (!edit.Text.empty() && edit.Code != kDeleteElements && edit.Code != kDeleteAttributes &&
-            !HoldsOnlyText(*element, NormaliseLineEnds(edit.Text))) {
-            element->setContentText(edit.Text);
+        if (setsText && !HoldsText(*element, NormaliseLineEnds(edit.Text))) {
+            SetOwnText(*document, *element, edit.Text);
             changed = true;
         }
         EditAttributes(document, *element, edit, changed);

@@ -47,8 +47,8 @@ void AppendUtf8(std::string& out, char32_t ch) {
     }
 }
 
-void AppendLittleEndian(std::string& out, uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+void AppendUnit(std::string& out, uint32_t value, int size, bool bigEndian) {
+    for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * (bigEndian ? size - 1 - i : i))) & 0xFF);
 }
 
 // The code point at Text[I], advancing I past it; a lone surrogate is
@@ -103,6 +103,7 @@ void TJxTextDecoder::DetectByteOrderMark() {
         reversed_ = mark.Reversed;
         at_ = mark.Skip;
         markFound_ = true;
+        markSize_ = mark.Skip;
         return;
     }
 }
@@ -252,16 +253,18 @@ bool IsWellFormedUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string EncodeXmlText(unsigned codePage, std::wstring_view text) {
+std::string EncodeXmlText(unsigned codePage, std::wstring_view text, std::optional<TUnicodeForm> form) {
+    const TUnicodeForm laid = form.value_or(TUnicodeForm{false, codePage != kCodePageUtf8});
     std::string out;
     if (codePage == kCodePageUtf8 || codePage == kCodePageAscii) {  // the writer lets only ASCII through to the latter
+        if (codePage == kCodePageUtf8 && laid.Mark) out = "\xEF\xBB\xBF";
         for (size_t i = 0; i < text.size();) AppendUtf8(out, NextCodePoint(text, i));
     } else if (codePage == kCodePageUtf16) {
-        out = "\xFF\xFE";
-        for (wchar_t unit : text) AppendLittleEndian(out, unit, 2);
+        if (laid.Mark) AppendUnit(out, 0xFEFF, 2, laid.BigEndian);
+        for (wchar_t unit : text) AppendUnit(out, unit, 2, laid.BigEndian);
     } else if (codePage == kCodePageUtf32) {
-        out = std::string("\xFF\xFE\0\0", 4);
-        for (size_t i = 0; i < text.size();) AppendLittleEndian(out, NextCodePoint(text, i), 4);
+        if (laid.Mark) AppendUnit(out, 0xFEFF, 4, laid.BigEndian);
+        for (size_t i = 0; i < text.size();) AppendUnit(out, NextCodePoint(text, i), 4, laid.BigEndian);
     } else {
         out = EncodeCodePage(codePage, text);
         if (out.empty() && !text.empty())

@@ -19,6 +19,13 @@ inline constexpr unsigned kCodePageAscii = 20127;
 
 bool IsUnicodeCodePage(unsigned codePage);
 
+// How the bytes of a Unicode text are laid out: their byte order, and
+// whether a byte-order mark leads them.
+struct TUnicodeForm {
+    bool BigEndian = false;
+    bool Mark = false;
+};
+
 // Reads UTF-16 code units from bytes, one at a time. A byte-order mark at
 // the start picks the encoding (and is skipped); without one the given code
 // page applies. The code page can change between two characters. Invalid
@@ -38,6 +45,8 @@ public:
     // Whether a byte-order mark (or the first bytes of a wide encoding) fixed
     // the encoding at the start.
     bool markFound() const { return markFound_; }
+    // The byte order and mark the first bytes showed.
+    TUnicodeForm markedForm() const { return {reversed_, markSize_ > 0}; }
     // Where the first invalid sequence read so far starts (bytes), if any.
     std::optional<size_t> invalidAt() const { return invalidAt_; }
     // Bytes consumed so far.
@@ -63,6 +72,7 @@ private:
     unsigned codePage_;
     bool reversed_ = false;
     bool markFound_ = false;
+    size_t markSize_ = 0;
     std::optional<size_t> invalidAt_;
     wchar_t pendingLow_ = 0;  // the second half of a surrogate pair
     // A code page other than the Unicode ones is decoded whole from where it
@@ -76,9 +86,10 @@ private:
 // code point above U+10FFFF), checked without converting them.
 bool IsWellFormedUtf8(std::string_view bytes);
 
-// The text in the code page: UTF-8 without a mark, UTF-16 and UTF-32 little
-// endian behind their marks, other code pages through the system.
-std::string EncodeXmlText(unsigned codePage, std::wstring_view text);
+// The text in the code page, other code pages through the system; a
+// Unicode one laid out in the form given, by default UTF-8 without a mark,
+// UTF-16 and UTF-32 little endian behind their marks.
+std::string EncodeXmlText(unsigned codePage, std::wstring_view text, std::optional<TUnicodeForm> form = {});
 // Whether the code page holds the character (a code point).
 bool CanEncode(unsigned codePage, char32_t ch);
 

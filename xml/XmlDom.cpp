@@ -270,6 +270,7 @@ TXMLNode* TXMLNode::PreviousNode() const {
 void TXMLNode::Unlink() {
     if (parent_ == kNoNode) return;
     TNodeStore& store = Store();
+    store.NoteChange(parent_, false);
     const uint32_t self = TNodeStore::IndexOf(*this);
     uint32_t& head = store.At(parent_).Head(IsAttribute());
     if (head == self) {
@@ -310,6 +311,7 @@ void TXMLNode::Link(TXMLNode& node, TXMLNode* before) {
     }
     node.parent_ = TNodeStore::IndexOf(*this);
     ++store.Version;
+    store.NoteChange(node.parent_, false);
 }
 
 // Nodes -------------------------------------------------------------------
@@ -327,7 +329,10 @@ std::wstring_view TXMLNode::ValueView() const {
     return HasText(nodeType()) ? Store().Texts.At(value_) : std::wstring_view();
 }
 
-void TXMLNode::SetName(std::wstring_view name) { kindAndName_ = (kindAndName_ & 0xF) | Store().Names.Intern(name) << 4; }
+void TXMLNode::SetName(std::wstring_view name) {
+    kindAndName_ = (kindAndName_ & 0xF) | Store().Names.Intern(name) << 4;
+    Store().NoteChange(TNodeStore::IndexOf(*this), true);
+}
 
 XmlNamedNodeMap TXMLNode::attributes() {
     return XmlNamedNodeMap(new TXMLNamedNodeMap(Ref()));

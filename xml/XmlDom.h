@@ -224,7 +224,10 @@ public:
 protected:
     TXMLNode() = default;
     void SetName(std::wstring_view name);
-    void SetText(std::wstring_view text) { value_ = Store().Texts.Add(text); }
+    void SetText(std::wstring_view text) {
+        value_ = Store().Texts.Add(text);
+        Store().NoteChange(TNodeStore::IndexOf(*this), true);
+    }
     // The text kept, whatever the kind (an instruction's data too).
     std::wstring_view RawText() const { return nodeType() == ELEMENT_NODE ? L"" : Store().Texts.At(value_); }
 
@@ -294,6 +297,11 @@ public:
     void setDocumentElement(const XmlElement& element);
     bool keepWhitespace() const { return Store().Document.KeepWhitespace; }
     void setKeepWhitespace(bool keep) { Store().Document.KeepWhitespace = keep; }
+    // Applied by the next load: a save then keeps what the file's bytes
+    // showed beyond their characters, its encoding's byte-order mark and
+    // byte order and its line ends, and, with its white space kept, every
+    // node no edit changed as it was written.
+    void setKeepFileForm(bool keep) { Store().Document.Form.Keep = keep; }
 
     XmlAttr createAttribute(std::wstring_view name);
     XmlNode createCDATASection(std::wstring_view data);

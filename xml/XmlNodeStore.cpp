@@ -117,6 +117,14 @@ TXMLNode& TNodeStore::At(uint32_t index) const {
     return chunks_[index / TChunk::kRecords]->Records()[index % TChunk::kRecords];
 }
 
+void TNodeStore::NoteChange(uint32_t index, bool own) {
+    std::vector<TSourceSpan>& spans = Document.Form.Spans;
+    if (spans.empty()) return;
+    if (own && index < spans.size()) spans[index].Changed = true;
+    for (; index != kNoNode; index = At(index).parent_)
+        if (index < spans.size()) spans[index].Touched = true;
+}
+
 TNodeStore& TNodeStore::Of(const TXMLNode& node) { return *TChunk::Of(node)->Store; }
 
 uint32_t TNodeStore::IndexOf(const TXMLNode& node) {

@@ -62,6 +62,34 @@ public:
     std::wstring sourceName;
 };
 
+// Where a node read from a file stands in the file's text (in UTF-16
+// units), and whether anything of it changed since. An attribute's span
+// takes the white space before it in; an element's parts let a save keep
+// its tags where only its attributes or its content changed.
+struct TSourceSpan {
+    uint32_t Start = 0, End = 0;
+    uint32_t NameEnd = 0;    // of an element: the end of "<name"
+    uint32_t TailStart = 0;  // of an element: the end of its last attribute, or of its name
+    uint32_t TagEnd = 0;     // of an element: the end of its start tag, its End when it has no end tag
+    uint32_t CloseStart = 0; // of an element with an end tag: where it begins
+    bool Read = false;       // false for a node made after the load
+    bool Changed = false;    // its name or value
+    bool Touched = false;    // it, its attributes or anything below it
+};
+
+// What a save keeps of the file a document was read from, where asked to
+// before the load: the encoding it was read in and the form of its bytes,
+// the usual line end of the file for the line breaks a save makes, and, where
+// its white space is kept, the text of every node no edit changed.
+struct TFileForm {
+    bool Keep = false;
+    unsigned CodePage = kCodePageUtf8;  // the one the file was read in
+    TUnicodeForm Unicode;
+    std::wstring LineEnd = L"\r\n";
+    std::wstring Source;              // the decoded text, while Spans are kept
+    std::vector<TSourceSpan> Spans;   // by node index
+};
+
 // What a document holds beside its nodes.
 struct TDocumentState {
     uint32_t Doctype = kNoNode;
@@ -70,6 +98,7 @@ struct TDocumentState {
     std::wstring SourceName;
     unsigned UndeclaredCodePage = kCodePageUtf8;
     std::optional<size_t> InvalidByte;
+    TFileForm Form;
 };
 
 class TNodeStore : public std::enable_shared_from_this<TNodeStore> {
@@ -85,6 +114,9 @@ public:
     TXMLNode* Find(uint32_t index) const { return index == kNoNode ? nullptr : &At(index); }
     static TNodeStore& Of(const TXMLNode& node);
     static uint32_t IndexOf(const TXMLNode& node);
+    // Notes a change of the node's name or value (Own), or of its children
+    // or attributes, in the spans of the file it was read from.
+    void NoteChange(uint32_t index, bool own);
 
     TTextArena Texts;
     TNameTable Names{Texts};

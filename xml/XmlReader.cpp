@@ -6,6 +6,7 @@
 #include "engine/core/EngineError.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
+#include "engine/core/TextLines.h"
 #include "engine/core/XmlCharacters.h"
 #include "xml/XmlDom.h"
 #include "xml/XmlEncoding.h"
@@ -20,7 +21,9 @@ namespace kf::xml {
 
 class TXMLReader {
 public:
-    TXMLReader(TXMLDocument& document, TXMLTextStream& stream) : document_(document), stream_(stream) {}
+    // Spans, where given, gets where each node stands in the text.
+    TXMLReader(TXMLDocument& document, TXMLTextStream& stream, std::vector<TSourceSpan>* spans)
+        : document_(document), stream_(stream), spans_(spans) {}
 
     void Run() {
         ReadContent();
@@ -53,6 +56,18 @@ private:
 
     [[noreturn]] void InvalidNode() { throw EXMLException(kErrorInvalidNode, stream_.takeBuffer()); }
 
+    // The span of a node read, from Start to where reading stands.
+    TSourceSpan* NoteSpan(const TXMLNode& node, uint32_t start) {
+        if (!spans_) return nullptr;
+        const uint32_t index = TNodeStore::IndexOf(node);
+        if (spans_->size() <= index) spans_->resize(index + 1);
+        TSourceSpan& span = (*spans_)[index];
+        span.Read = true;
+        span.Start = start;
+        span.End = span.TagEnd = stream_.Offset();
+        return &span;
+    }
+
     void ReadContent() {
         wchar_t ch;
         for (; Next(ch); atStart_ = false) {
@@ -61,6 +76,7 @@ private:
                 ReadText();
                 continue;
             }
+            markupStart_ = stream_.Offset() - 1;
             ch = NextIn(L"a tag");
             if (ch == L'!') {
                 ReadDeclaration();
@@ -86,6 +102,11 @@ private:
         name.erase(name.find_last_not_of(L"\t\n\r ") + 1);
         const TXMLNode& receiver = Receiver();
         if (open_.empty() || name != receiver.NameView()) throw EXMLException(67, name, receiver.nodeName());
+        if (spans_) {
+            TSourceSpan& span = (*spans_)[TNodeStore::IndexOf(receiver)];
+            span.CloseStart = markupStart_;
+            span.End = stream_.Offset();
+        }
         open_.pop_back();
     }
 
@@ -109,17 +130,26 @@ private:
         }
         if (!named) throw EXMLException(52);
         const std::wstring name = stream_.takeBuffer();
+        const uint32_t start = markupStart_;
+        attributeGap_ = stream_.Offset() - 1;
+        const uint32_t nameEnd = attributeGap_;
         if (AtTopLevel()) {
             if (rootRead_) throw EXMLException(kErrorSecondRoot, name);
             rootRead_ = true;
         }
         auto& element = static_cast<TXMLElement&>(Append(ELEMENT_NODE, name, L""));
         if (IsXmlSpace(ch) && !ReadAttributes(element, ch)) throw EXMLException(52);
-        if (ch == L'/') {
+        const uint32_t tailStart = attributeGap_;
+        const bool empty = ch == L'/';
+        if (empty) {
             if (!Next(ch)) throw EXMLException(52);
-            if (ch == L'>') return;
-            throw EXMLException(IsXmlSpace(ch) ? 24 : 15);
+            if (ch != L'>') throw EXMLException(IsXmlSpace(ch) ? 24 : 15);
         }
+        if (TSourceSpan* span = NoteSpan(element, start)) {
+            span->NameEnd = nameEnd;
+            span->TailStart = tailStart;
+        }
+        if (empty) return;
         if (open_.size() >= static_cast<size_t>(kMaxXmlDepth)) RaiseTooDeep();
         open_.push_back(&element);
     }
@@ -167,6 +197,8 @@ private:
                 if (!attributeNames_.insert(attribute.NameId()).second)
                     throw EXMLException(kErrorRepeatedAttribute, name);
                 element.Link(attribute, nullptr);
+                NoteSpan(attribute, attributeGap_);
+                attributeGap_ = stream_.Offset();
                 return true;
             }
             if (ch == L'<') throw EXMLException(11);
@@ -198,6 +230,7 @@ private:
     // makes none costs nothing. Unless white space is kept, the literal
     // white space at its ends is dropped; referenced characters are kept.
     void ReadText() {
+        const uint32_t start = stream_.Offset();
         wchar_t ch;
         int brackets = 0;  // literal "]" just before
         bool afterCr = false;
@@ -206,7 +239,7 @@ private:
             if (!Next(ch)) {
                 // Text that the input ends in is dropped; its node stays empty.
                 CheckOutsideRoot(stream_.takeBuffer());
-                Append(TEXT_NODE, L"", L"");
+                NoteSpan(Append(TEXT_NODE, L"", L""), start);
                 return;
             }
             if (ch == L'<') break;
@@ -222,7 +255,7 @@ private:
         CheckOutsideRoot(value);
         if (!document_.keepWhitespace())
             value = keptFrom == std::wstring::npos ? L"" : value.substr(keptFrom, keptTo - keptFrom);
-        if (!value.empty()) Append(TEXT_NODE, L"", value);
+        if (!value.empty()) NoteSpan(Append(TEXT_NODE, L"", value), start);
     }
 
     void CheckOutsideRoot(std::wstring_view text) const {
@@ -315,7 +348,7 @@ private:
                 continue;
             }
             if (NextIn(kComment) != L'>') throw EXMLException(kErrorDoubleHyphen);
-            Append(COMMENT_NODE, L"", NormaliseLineEnds(stream_.takeBuffer()));
+            NoteSpan(Append(COMMENT_NODE, L"", NormaliseLineEnds(stream_.takeBuffer())), markupStart_);
             return;
         }
     }
@@ -327,7 +360,7 @@ private:
             value += NextIn(L"a CDATA section");
         } while (!value.ends_with(L"]]>"));
         value.resize(value.size() - 3);
-        Append(CDATA_SECTION_NODE, L"", value);
+        NoteSpan(Append(CDATA_SECTION_NODE, L"", value), markupStart_);
     }
 
     void ReadDocumentType() {
@@ -351,6 +384,7 @@ private:
                 --depth;
             } else if (ch == L'>' && depth <= 0) {
                 doctype->setNodeValue(stream_.takeBuffer());
+                NoteSpan(*doctype, markupStart_);
                 return;
             }
             stream_.bufferChar(ch);
@@ -385,8 +419,10 @@ private:
             }
             stream_.bufferChar(ch);
         }
-        SwitchEncoding(static_cast<TXMLProcessingInstruction&>(
-            Append(PROCESSING_INSTRUCTION_NODE, target, stream_.takeBuffer())));
+        auto& instruction = static_cast<TXMLProcessingInstruction&>(
+            Append(PROCESSING_INSTRUCTION_NODE, target, stream_.takeBuffer()));
+        NoteSpan(instruction, markupStart_);
+        SwitchEncoding(instruction);
     }
 
     // A declaration changes the encoding of what follows only where the
@@ -405,6 +441,9 @@ private:
 
     TXMLDocument& document_;
     TXMLTextStream& stream_;
+    std::vector<TSourceSpan>* spans_;
+    uint32_t markupStart_ = 0;   // where the markup being read began, at its "<"
+    uint32_t attributeGap_ = 0;  // where the white space before the next attribute begins
     std::vector<TXMLNode*> open_;  // unclosed elements, outermost first
     bool atStart_ = true;        // nothing read before the current node
     bool rootRead_ = false;
@@ -420,6 +459,18 @@ namespace {
 unsigned InitialCodePage(std::string_view bytes) {
     const unsigned system = GetACP();
     return system == kCodePageUtf8 || IsWellFormedUtf8(bytes) ? kCodePageUtf8 : system;
+}
+
+// What a save keeps: the encoding the file was read in, whatever its
+// declaration says, with the form of its bytes, the file's usual line end
+// and, with spans, the text they lie in.
+void KeepFileForm(TFileForm& form, TXMLTextStream& stream, std::vector<TSourceSpan> spans) {
+    form.CodePage = stream.codePage();
+    if (stream.markFound()) form.Unicode = stream.markedForm();
+    form.Source = stream.takeSource();
+    form.LineEnd = UsualLineEnd(form.Source);
+    form.Spans = std::move(spans);
+    if (form.Spans.empty()) form.Source.clear();
 }
 
 void FillParseError(TXMLParseError& record, const EXMLException& error, const TXMLTextStream& stream,
@@ -446,11 +497,18 @@ bool TXMLDocument::loadFromStream(std::string_view bytes) {
     } reset{state.SourceName};
     while (TXMLNode* child = FirstChildNode()) child->Unlink();
     state.InvalidByte.reset();
+    TFileForm& form = state.Form;
+    const bool keepForm = form.Keep;
+    form = TFileForm();
+    form.Keep = keepForm;
     TXMLTextStream stream(bytes, InitialCodePage(bytes));
     state.UndeclaredCodePage = stream.markFound() ? kCodePageUtf8 : stream.codePage();
+    if (form.Keep) stream.keepSource();
+    std::vector<TSourceSpan> spans;
     try {
-        TXMLReader(*this, stream).Run();
+        TXMLReader(*this, stream, form.Keep && state.KeepWhitespace ? &spans : nullptr).Run();
         state.InvalidByte = stream.invalidAt();
+        if (form.Keep) KeepFileForm(form, stream, std::move(spans));
         return true;
     } catch (const EXMLException& error) {
         FillParseError(state.ParseError, error, stream, state.SourceName);

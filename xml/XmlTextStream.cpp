@@ -31,6 +31,8 @@ bool TXMLTextStream::nextChar(wchar_t& ch) {
             return false;
         }
         CheckCharacter(ch);
+        ++read_;
+        if (keepSource_) source_ += ch;
         last_ = ch;
         lastValid_ = true;
     }
@@ -110,7 +112,7 @@ void TXMLTextStream::indentOut() {
 
 void TXMLTextStream::breakLine(bool force) {
     if (outputFormat_ == Compact) return;
-    if (force || indent_ > 0) text_ += L"\r\n";
+    if (force || indent_ > 0) text_ += lineEnd_;
     if (outputFormat_ == Indented && indent_ > 0 && indent_ != kBackAtTop)
         text_.append(static_cast<size_t>(indent_) * 2, L' ');
 }
@@ -130,7 +132,9 @@ void TXMLTextStream::writeEscaped(std::wstring_view text, TXmlEscaping escaping)
     for (size_t i = 0, units; i < text.size(); i += units) {
         const char32_t ch = CodePointAt(text, i, units);
         RequireXmlCodePoint(ch);
-        if (const wchar_t* written = XmlEscapedAs(text[i], escaping))
+        if (text[i] == L'\n' && escaping == TXmlEscaping::Text)
+            text_ += lineEnd_;
+        else if (const wchar_t* written = XmlEscapedAs(text[i], escaping))
             text_ += written;
         else if (!CanEncode(writeCodePage_, ch))
             text_ += XmlCharacterReference(ch);

@@ -26,6 +26,7 @@ public:
     unsigned codePage() const { return writing_ ? writeCodePage_ : decoder_.codePage(); }
     void setCodePage(unsigned codePage) { decoder_.setCodePage(codePage); }
     bool markFound() const { return decoder_.markFound(); }
+    TUnicodeForm markedForm() const { return decoder_.markedForm(); }
     std::optional<size_t> invalidAt() const { return decoder_.invalidAt(); }
 
     // Reading.
@@ -44,11 +45,19 @@ public:
     const std::wstring& CurrentLine() const { return currentLine_; }
     const std::wstring& PreviousBuffer() const { return previousBuffer_; }
     bool LastChar(wchar_t& ch) const;
+    // Where reading stands in the text (UTF-16 units), and the text read,
+    // which the stream keeps once asked to.
+    uint32_t Offset() const { return static_cast<uint32_t>(read_ - (putBackPending_ ? 1 : 0)); }
+    void keepSource() { keepSource_ = true; }
+    std::wstring takeSource() { return std::move(source_); }
 
     // Writing.
     TOutputFormat outputFormat() const { return outputFormat_; }
     void indentIn();
     void indentOut();
+    // A line break of the writer, and a text's LF, end so (CR LF unless set).
+    void setLineEnd(std::wstring_view lineEnd) { lineEnd_ = lineEnd; }
+    const std::wstring& lineEnd() const { return lineEnd_; }
     void breakLine(bool force);
     // Markup as it stands; a character the code page lacks raises, as
     // markup has no other way to hold it, and so does one XML does not
@@ -59,8 +68,11 @@ public:
     // reference, one XML does not allow raises.
     void writeEscaped(std::wstring_view text, TXmlEscaping escaping);
     std::wstring TakeText() { return std::move(text_); }
-    // The encoded bytes, behind a byte-order mark for UTF-16 and UTF-32.
-    std::string TakeBytes() const { return EncodeXmlText(writeCodePage_, text_); }
+    // The encoded bytes, by default behind a byte-order mark for UTF-16 and
+    // UTF-32.
+    std::string TakeBytes(std::optional<TUnicodeForm> form = {}) const {
+        return EncodeXmlText(writeCodePage_, text_, form);
+    }
 
 private:
     static constexpr int kBackAtTop = 0x7FFFFFFF;
@@ -80,10 +92,14 @@ private:
     bool lastValid_ = false;
     bool highPending_ = false;  // the last character read was the first half of a pair
     wchar_t last_ = 0;
+    size_t read_ = 0;  // units read, each once
+    bool keepSource_ = false;
+    std::wstring source_;
 
     unsigned writeCodePage_ = kCodePageUtf8;
     TOutputFormat outputFormat_ = Compact;
     int indent_ = -1;
+    std::wstring lineEnd_ = L"\r\n";
     std::wstring text_;
 };
 

@@ -1,5 +1,7 @@
 // Saving a document: the writer of each node kind, the three output
-// formats and the choice of the output encoding.
+// formats and the choice of the output encoding. A document that keeps
+// the form of the file it was read from writes what no edit changed as
+// the file had it.
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "xml/XmlDom.h"
@@ -10,10 +12,10 @@ namespace kf::xml {
 
 namespace {
 
-// A comment holds LF alone; the file gets CR LF.
-std::wstring ConvertLineEnds(std::wstring_view text) {
+// A comment holds LF alone; the file gets the writer's line end.
+std::wstring ConvertLineEnds(std::wstring_view text, std::wstring_view lineEnd) {
     if (text.find(L'\n') == std::wstring_view::npos) return std::wstring(text);
-    return ReplaceAll(text, L"\n", L"\r\n");
+    return ReplaceAll(text, L"\n", lineEnd);
 }
 
 bool FollowsSiblingInDocument(const TXMLNode& node) {
@@ -26,10 +28,79 @@ bool HasOnlyText(const TXMLNode& node) {
     return first && !first->NextNode() && first->nodeType() == TEXT_NODE;
 }
 
-void WriteAttribute(TXMLTextStream& out, const TXMLNode& attribute) {
-    out.writeText(L" " + attribute.nodeName() + L"=\"");
+// The attribute as name="value", after the white space before it.
+void WriteAttribute(TXMLTextStream& out, const TXMLNode& attribute, std::wstring_view before = L" ") {
+    out.writeText(std::wstring(before) + attribute.nodeName() + L"=\"");
     out.writeEscaped(attribute.ValueView(), TXmlEscaping::AttributeValue);
     out.writeText(L"\"");
+}
+
+// The span of a node read from a file whose text the document keeps.
+const TSourceSpan* ReadSpan(const TXMLNode& node) {
+    const TFileForm& form = node.Store().Document.Form;
+    const uint32_t index = TNodeStore::IndexOf(node);
+    return index < form.Spans.size() && form.Spans[index].Read ? &form.Spans[index] : nullptr;
+}
+
+void WriteSource(TXMLTextStream& out, const TXMLNode& node, uint32_t from, uint32_t to) {
+    out.writeText(std::wstring_view(node.Store().Document.Form.Source).substr(from, to - from));
+}
+
+// The start tag of an element read from the file, something of which
+// changed: what of it did not change as the file had it (its name, each
+// attribute with the white space before it, the white space and the end of
+// the tag), the rest as a save writes it.
+void WriteKeptStartTag(TXMLTextStream& out, TXMLNode& node, const TSourceSpan& span) {
+    if (span.Changed)
+        out.writeText(L"<" + node.nodeName());
+    else
+        WriteSource(out, node, span.Start, span.NameEnd);
+    for (const TXMLNode* attribute = node.FirstAttributeNode(); attribute; attribute = attribute->NextNode()) {
+        const TSourceSpan* kept = ReadSpan(*attribute);
+        if (!kept) {
+            WriteAttribute(out, *attribute);
+        } else if (!kept->Changed) {
+            WriteSource(out, *attribute, kept->Start, kept->End);
+        } else {  // a changed value keeps the white space before its name
+            const std::wstring_view source = std::wstring_view(node.Store().Document.Form.Source).substr(kept->Start);
+            WriteAttribute(out, *attribute, source.substr(0, source.find_first_not_of(L"\t\n\r ")));
+        }
+    }
+    const bool hadEndTag = span.TagEnd != span.End;
+    if (hadEndTag || !node.hasChildNodes())
+        WriteSource(out, node, span.TailStart, span.TagEnd);
+    else
+        out.writeText(L">");
+    if (node.hasChildNodes()) out.indentIn();
+}
+
+// A node read from the file: one that nothing changed in is written as the
+// file had it, an element with changes inside by its kept tags and its
+// children one by one (Descend). False for a node the save writes anew.
+bool WriteKeptStart(TXMLTextStream& out, TXMLNode& node, bool& descend) {
+    const TSourceSpan* span = ReadSpan(node);
+    if (!span || (span->Touched && node.nodeType() != ELEMENT_NODE)) return false;
+    descend = span->Touched;
+    if (descend)
+        WriteKeptStartTag(out, node, *span);
+    else
+        WriteSource(out, node, span->Start, span->End);
+    return true;
+}
+
+bool WriteKeptEnd(TXMLTextStream& out, TXMLNode& node) {
+    const TSourceSpan* span = ReadSpan(node);
+    if (!span || (span->Touched && node.nodeType() != ELEMENT_NODE)) return false;
+    if (!span->Touched) return true;
+    if (node.hasChildNodes()) out.indentOut();
+    const bool hadEndTag = span->TagEnd != span->End;
+    if (hadEndTag && !span->Changed) {
+        WriteSource(out, node, span->CloseStart, span->End);
+    } else if (hadEndTag || node.hasChildNodes()) {
+        if (!HasOnlyText(node)) out.breakLine(false);
+        out.writeText(L"</" + node.nodeName() + L">");
+    }
+    return true;
 }
 
 void WriteStart(TXMLTextStream& out, TXMLNode& node, int depth) {
@@ -64,7 +135,7 @@ void WriteStart(TXMLTextStream& out, TXMLNode& node, int depth) {
         break;
     case COMMENT_NODE:
         out.breakLine(true);
-        out.writeText(L"<!--" + ConvertLineEnds(node.nodeValue()) + L"-->");
+        out.writeText(L"<!--" + ConvertLineEnds(node.nodeValue(), out.lineEnd()) + L"-->");
         break;
     case PROCESSING_INSTRUCTION_NODE: {
         auto& instruction = static_cast<TXMLProcessingInstruction&>(node);
@@ -116,16 +187,26 @@ void TXMLNode::writeTo(TXMLTextStream& stream) {
     WalkTree(
         *this,
         [&stream](TXMLNode& node, int depth) {
-            WriteStart(stream, node, depth);
-            return true;
+            bool descend = true;
+            if (!WriteKeptStart(stream, node, descend)) WriteStart(stream, node, depth);
+            return descend;
         },
-        [&stream](TXMLNode& node) { WriteEnd(stream, node); });
+        [&stream](TXMLNode& node) {
+            if (!WriteKeptEnd(stream, node)) WriteEnd(stream, node);
+        });
 }
 
 std::string TXMLDocument::saveToStream(TOutputFormat outputFormat) {
-    TXMLTextStream stream(OutputCodePage(*this), outputFormat);
+    const TFileForm& form = Store().Document.Form;
+    if (!form.Keep) {
+        TXMLTextStream stream(OutputCodePage(*this), outputFormat);
+        writeTo(stream);
+        return stream.TakeBytes();
+    }
+    TXMLTextStream stream(form.CodePage, outputFormat);
+    stream.setLineEnd(form.LineEnd);
     writeTo(stream);
-    return stream.TakeBytes();
+    return stream.TakeBytes(form.Unicode);
 }
 
 void TXMLDocument::saveToFile(std::wstring_view fileName, TOutputFormat outputFormat) {

@@ -47,6 +47,15 @@ std::vector<std::wstring> SplitLines(std::wstring_view text) {
     return lines;
 }
 
+std::wstring_view UsualLineEnd(std::wstring_view text) {
+    std::vector<std::wstring_view> ends;
+    for (size_t start = 0, length = 0; start < text.size();) {
+        ends.push_back(LineEndAt(text, start, length));
+        start += length + ends.back().size();
+    }
+    return UsualEnd(ends);
+}
+
 TTextLines::TTextLines(std::wstring_view text) {
     for (size_t start = 0, length = 0; start < text.size();) {
         ends_.push_back(LineEndAt(text, start, length));

@@ -12,6 +12,11 @@ namespace kf {
 // The lines of a text, without their ends; no entry after a final line end.
 std::vector<std::wstring> SplitLines(std::wstring_view text);
 
+// The end most of the text's lines end with, the first met of equally
+// common kinds; CR LF in a text without a line end. A line a writer adds
+// ends so.
+std::wstring_view UsualLineEnd(std::wstring_view text);
+
 // The lines of a text that a rewrite changes here and there: each line
 // keeps its own end (CR LF, LF, a CR alone, or none for a last line without
 // one), so the text put together again differs only where it was changed.

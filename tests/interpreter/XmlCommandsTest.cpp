@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -303,7 +304,7 @@ TEST_F(XmlCommandsTest, AnXmlCommandThatFailsSaysWhy) {
         std::wstring Told;  // how "LASTERROR" begins
         std::optional<DWORD> Held = std::nullopt;  // the sharing of a handle that holds the file open
     } cases[] = {
-        {"a held file", kShop, edit(L"shop\\book", L""), L"The edit of \"" + file + L"\" was not saved: ",
+        {"a held file", kShop, edit(L"shop\\book\\title", L""), L"The edit of \"" + file + L"\" was not saved: ",
          FILE_SHARE_READ},
         {"a read of a name no reader takes", kShop, {L"Get XML File Settings", {L"R", file, L"shop\\my book", L""}},
          L"\"my book\" is not an XML name; nothing was read"},
@@ -455,6 +456,53 @@ TEST_F(XmlCommandsTest, AnEditThatChangesNothingLeavesTheFileAlone) {
     EXPECT_NE(Content(), kShop);
 }
 
+// A text never takes the place of the elements an element holds, which
+// would be lost: the edit is refused and says why, the file keeping its
+// bytes. Beside a text, an element's comment stays.
+TEST_F(XmlCommandsTest, ATextNeverTakesThePlaceOfElements) {
+    for (const wchar_t* code : {L"0", L"1"}) {
+        for (const wchar_t* path : {L"shop\\book", L"shop"}) {
+            const std::wstring told =
+                EditTold({L"utf-8", L"0", path, L"text", L"", code, L"TRUE", L"TRUE", L"FALSE"});
+            EXPECT_NE(told.find(L"holds elements"), std::wstring::npos) << path << L" " << code;
+            EXPECT_EQ(Content(), kShop) << path << L" " << code;
+        }
+    }
+    WriteBytes(file, "<shop><port><!-- the default -->80</port></shop>");
+    Edit(L"shop\\port", L"8080", L"", 1, false, true, false, 0);
+    EXPECT_EQ(Content(), "<shop><port><!-- the default -->8080</port></shop>");
+}
+
+// Keeping the file's white space, an edit writes every node it did not
+// change as the file had it: the declaration, the document type, quotes,
+// references, white space inside tags, an empty element's two forms,
+// comments, instructions and CDATA, CR LF and a lone CR. Of the element it
+// changed, only the value or attribute asked for is new.
+TEST_F(XmlCommandsTest, AnEditKeepsTheMarkupOfEveryOtherNode) {
+    const std::string before =
+        "<?xml version='1.0'  encoding=\"UTF-8\" ?>\n<!DOCTYPE r>\n<r  a='1'\n   b = \"it&apos;s\" >\n"
+        "\t<e x=\"&#65;\"></e><f/>\n<!-- c\r\n -->\r<?pi  d ?><![CDATA[<x>]]>it's &gt; &#x20AC;\n"
+        "<g\tk=\"1\" ></g></r>\n";
+    WriteBytes(file, before);
+    Edit(L"r", L"", L"\"a,2\"", 1, false, true, false, 0);
+    Edit(L"r\\f", L"", L"\"n,v\"", 0, false, true, false, 0);
+    Edit(L"r\\g", L"", L"\"k,1\"", 4, false, true, false, 0);
+    std::string after = before;
+    after.replace(after.find("a='1'"), 5, "a=\"2\"");
+    after.replace(after.find("<f/>"), 4, "<f n=\"v\"/>");
+    const std::string g = "<g\tk=\"1\" >";
+    after.replace(after.find(g), g.size(), "<g >");
+    EXPECT_EQ(Content(), after);
+}
+
+// Laid out anew, without the file's white space, a file keeps its
+// byte-order mark, and the line breaks of the layout end as its lines did.
+TEST_F(XmlCommandsTest, ALaidOutFileKeepsItsMarkAndLineEnds) {
+    WriteBytes(file, "\xEF\xBB\xBF<shop>\n  <book id=\"1\"/>\n</shop>\n");
+    Edit(L"shop\\book", L"", L"\"id,2\"", 1);
+    EXPECT_EQ(Content(), "\xEF\xBB\xBF<shop>\n  <book id=\"2\" />\n</shop>\n");
+}
+
 TEST_F(XmlCommandsTest, EditKeepsBackupsAndNeverReplacesAnUnreadableFile) {
     for (int i = 0; i < 3; ++i) Edit(L"shop\\book\\title", L"T", L"", 1, false, false, true);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::filesystem::exists(file + L".backup. " + std::to_wstring(i))) << i;
@@ -589,6 +637,77 @@ TEST_F(XmlEditScript, AFileThatDeclaresNoEncodingKeepsItsBytes) {
     EXPECT_NE(latin1.find("<note>\xE9t\xE9</note>"), std::string::npos) << latin1;
     EXPECT_NE(latin1.find("<!-- na\xEFve -->"), std::string::npos) << latin1;
     EXPECT_EQ(latin1.find("\xEF\xBF\xBD"), std::string::npos) << latin1;
+}
+
+// A file form: its encoding, with or without a byte-order mark, whether
+// it declares the encoding, and the end of each of the six lines of the
+// document below (the last one's empty where the file ends without one).
+struct TXmlFileForm {
+    const char* Label;
+    TTextEncoding Encoding;
+    bool Mark;
+    bool Declared;
+    std::array<const wchar_t*, 6> Ends;
+};
+
+// The document's six lines, the declaration first, in the form: each
+// line's text as Lines give it.
+std::string InForm(const TXmlFileForm& form, std::array<std::wstring, 6> lines) {
+    const bool utf16 = form.Encoding == TTextEncoding::Utf16Le || form.Encoding == TTextEncoding::Utf16Be;
+    lines[0] = std::wstring(L"<?xml version=\"1.0\" encoding=\"") + (utf16 ? L"utf-16" : L"utf-8") + L"\"?>";
+    std::wstring text;
+    for (size_t i = form.Declared ? 0 : 1; i < lines.size(); ++i) text += lines[i] + form.Ends[i];
+    std::string bytes = *EncodeText(text, form.Encoding);
+    const size_t mark = ByteOrderMark(form.Encoding).size();
+    return form.Mark ? bytes : bytes.substr(mark);
+}
+
+// Each code of "Edit XML File" keeping the file's white space changes the
+// node it was asked to change and no other byte: the byte-order mark, the
+// byte order, the declaration, every line end and the end of the file
+// stay as they were, in every form of the file. A backup is the file's
+// bytes as they were.
+TEST_F(XmlEditScript, EveryCodeChangesOnlyTheNodeItWasAskedTo) {
+    const wchar_t *crlf = L"\r\n", *lf = L"\n";
+    const TXmlFileForm forms[] = {
+        {"UTF-8 with its mark, CR LF", TTextEncoding::Utf8Bom, true, true, {crlf, crlf, crlf, crlf, crlf, crlf}},
+        {"UTF-8, LF", TTextEncoding::Utf8, true, true, {lf, lf, lf, lf, lf, lf}},
+        {"UTF-8, LF, no final line end", TTextEncoding::Utf8, true, true, {lf, lf, lf, lf, lf, L""}},
+        {"UTF-8, mixed line ends", TTextEncoding::Utf8, true, true, {crlf, lf, crlf, lf, lf, crlf}},
+        {"UTF-8 with its mark, undeclared, LF", TTextEncoding::Utf8Bom, true, false, {lf, lf, lf, lf, lf, lf}},
+        {"UTF-16 LE with its mark, LF", TTextEncoding::Utf16Le, true, true, {lf, lf, lf, lf, lf, lf}},
+        {"UTF-16 LE with its mark, undeclared, CR LF", TTextEncoding::Utf16Le, true, false,
+         {crlf, crlf, crlf, crlf, crlf, crlf}},
+        {"UTF-16 LE without a mark, LF", TTextEncoding::Utf16Le, false, true, {lf, lf, lf, lf, lf, lf}},
+        {"UTF-16 BE with its mark, CR LF, no final line end", TTextEncoding::Utf16Be, true, true,
+         {crlf, crlf, crlf, crlf, crlf, L""}},
+    };
+    const std::array<std::wstring, 6> lines = {
+        L"", L"<config>", L"  <port>80</port>", L"  <host name=\"a\" mode=\"x\" />", L"  <old>gone</old>", L"</config>"};
+    // What each of the script's lines makes of the document.
+    const auto edited = [&](int code) {
+        std::array<std::wstring, 6> after = lines;
+        if (code == 0) after[2] = L"  <port>8080</port>";
+        if (code == 1) after[3] = L"  <host name=\"b\" mode=\"x\" />";
+        if (code == 2) after[5] = L"<extra k=\"v\"/></config>";
+        if (code == 3) after[4] = L"  ";
+        if (code == 4) after[3] = L"  <host name=\"a\" />";
+        return after;
+    };
+    for (const TXmlFileForm& form : forms) {
+        const std::string before = InForm(form, lines);
+        for (int code = 0; code < 5; ++code) WriteBytes(work / (L"code" + std::to_wstring(code) + L".xml"), before);
+        TScriptRunner runner;
+        CommandLineOverridesEx = {L"WORK", work.Path()};
+        runner.Run(L"xml-forms");
+        CommandLineOverridesEx.clear();
+        for (int code = 0; code < 5; ++code) {
+            const std::wstring file = work / (L"code" + std::to_wstring(code) + L".xml");
+            EXPECT_EQ(ReadBytes(file), InForm(form, edited(code))) << form.Label << ", code " << code;
+        }
+        EXPECT_EQ(ReadBytes(work / L"code3.xml.backup. 0"), before) << form.Label;
+        std::filesystem::remove(work / L"code3.xml.backup. 0");
+    }
 }
 
 // The three commands that rewrite a whole file, and the one that writes in
