@@ -115,6 +115,10 @@ void TJxTextDecoder::setCodePage(unsigned codePage) {
     // what follows is read in the new one: a mark past this point is not
     // the file's.
     if (invalidAt_ && *invalidAt_ >= at_) invalidAt_.reset();
+    // What was read so far was read in the former code page, and a save
+    // writes it in the new one: a byte outside ASCII there would change.
+    for (size_t i = 0; i < at_ && !invalidAt_; ++i)
+        if (static_cast<unsigned char>(bytes_[i]) >= 0x80) invalidAt_ = i;
     codePage_ = codePage;
     reversed_ = false;
     decoded_.clear();

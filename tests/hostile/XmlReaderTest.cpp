@@ -1,5 +1,6 @@
 // The XML reader under hostile input: a refused file is a parse error with
-// a line and a column; an accepted one gives a tree that writes out again.
+// a line and a column; an accepted one gives a tree that writes out again,
+// and, keeping the file's form, the file's own bytes while nothing changed.
 #include "tests/hostile/HostileRun.h"
 #include "xml/XmlDom.h"
 
@@ -60,12 +61,19 @@ TEST(Hostile, XmlReader) {
             if (!document->loadFromStream(bytes))
                 throw xml::EXMLException(document->lastParseError().code);
         },
-        [&](const std::string&, bool refused) {
+        [&](const std::string& bytes, bool refused) {
             if (refused) {
                 EXPECT_GE(document->lastParseError().line, 1);
                 EXPECT_GE(document->lastParseError().column, 0);
                 return;
             }
+            // Read keeping its form, what the reader accepted saves as the
+            // bytes it read while nothing changed, wherever they read as
+            // themselves.
+            xml::XmlDocument kept = xml::NewXmlDocument();
+            kept->setKeepFileForm(true);
+            ASSERT_TRUE(kept->loadFromStream(bytes));
+            if (!kept->invalidByte()) EXPECT_EQ(kept->saveToStream(xml::Compact), bytes);
             // The node store takes the edits "Edit XML File" makes on what
             // the reader accepted: every element an attribute, the root a
             // deep copy of itself in place of its first child.

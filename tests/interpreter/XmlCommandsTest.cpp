@@ -518,15 +518,27 @@ TEST_F(XmlCommandsTest, EditKeepsBackupsAndNeverReplacesAnUnreadableFile) {
 
 // A file that declares UTF-8 and holds a byte UTF-8 does not allow: a save
 // would write U+FFFD over it, which the edit never touched, so the file is
-// left as it is and the trace says why.
+// left as it is and the trace says why. So is one whose declaration holds
+// a byte outside ASCII, read in another code page than the one it names.
 TEST_F(XmlCommandsTest, EditLeavesAFileWithBytesItsEncodingDoesNotAllow) {
-    const std::string stray = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><a>x</a><keep>caf\xE9</keep></root>";
-    WriteBytes(file, stray);
-    TScriptRunner runner;
-    runner.RunLines({{L"Edit XML File",
-                      {file, L"utf-8", L"0", L"root\\a", L"y", L"", L"1", L"FALSE", L"TRUE", L"FALSE"}}});
-    EXPECT_EQ(Content(), stray);
-    EXPECT_TRUE(runner.TraceHas(L"holds bytes that its encoding does not allow (from byte 61)"));
+    const struct {
+        std::string Bytes;
+        const wchar_t* From;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><a>x</a><keep>caf\xE9</keep></root>", L"61"},
+        // Read before the declaration named UTF-8, in the system's code page.
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"\xE9\"?><root><a>x</a></root>", L"49"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(file, c.Bytes);
+        TScriptRunner runner;
+        runner.RunLines({{L"Edit XML File",
+                          {file, L"utf-8", L"0", L"root\\a", L"y", L"", L"1", L"FALSE", L"TRUE", L"FALSE"}}});
+        EXPECT_EQ(Content(), c.Bytes);
+        EXPECT_TRUE(runner.TraceHas(L"holds bytes that its encoding does not allow (from byte " + std::wstring(c.From) +
+                                    L")"))
+            << c.From;
+    }
 }
 
 // A file that declares a code page, by its registered name or an alias,
