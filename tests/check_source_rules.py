@@ -145,6 +145,7 @@ RAW_DELETERS = {
     "engine/records/NativeUndoActions.cpp": "the undo of installed files, folders and moves",
     "engine/records/ProductCache.cpp": "a refused cache folder set aside under a new name",
     "engine/records/RestartFiles.cpp": "locked files set aside or replaced at the restart",
+    "engine/records/StateFile.cpp": "a state that keeps a secret value is saved anew, private, over the old state",
     "engine/records/SwidTags.cpp": "the product's own tag file (the shared one goes through the gate)",
     "engine/records/TrustedDeletion.cpp": "the deletion gate itself",
     "engine/records/UndoRecordPlace.cpp": "the folders its own append made, each after the gate's check",

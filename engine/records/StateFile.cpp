@@ -5,11 +5,13 @@
 #include "engine/core/NativeSettings.h"
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TextFile.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LongPath.h"
+#include "engine/platform/PrivateAccess.h"
 #include "engine/platform/Wow64.h"
 #include "engine/records/FolderTrust.h"
 #include "engine/records/ProductCache.h"
@@ -179,11 +181,28 @@ void ApplyStateFile(const TStateFileContent& content, bool merge, bool oldData, 
     }
 }
 
+namespace {
+
+// The state keeps the variables a later run reads back, a password the
+// command line gave among them, often in a cache folder every user may
+// read: a state that holds one lets in only the run's user, the system and
+// the administrators, as the undo record does.
+void SaveStateLines(std::wstring_view path, const Lines& lines) {
+    const bool secret = std::any_of(lines.begin(), lines.end(),
+                                    [](const std::wstring& line) { return SecretValues().Holds(line); });
+    if (secret)
+        SaveSecretFile(std::wstring(path), JoinUtf8Lines(lines));
+    else
+        SaveUtf8Lines(path, lines, false);
+}
+
+}  // namespace
+
 void SaveStateFile(std::wstring_view path, const TComponentTable& table, const TStateValues& values, bool wholeFile) {
     if (wholeFile) {
-        SaveUtf8Lines(path, FormatStateFile(table, values), false);
+        SaveStateLines(path, FormatStateFile(table, values));
     } else if (IsExistingFile(path)) {
-        SaveUtf8Lines(path, RewriteStateTail(LoadUtf8Lines(path), values), false);
+        SaveStateLines(path, RewriteStateTail(LoadUtf8Lines(path), values));
     }
 }
 

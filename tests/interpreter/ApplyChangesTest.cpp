@@ -5,6 +5,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/UniqueHandle.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/SecretValues.h"
 #include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/ShellFolders.h"
@@ -426,6 +427,16 @@ bool FileHolds(const std::wstring& file, const std::wstring& text) {
     return bytes.find(WideToUtf8(text)) != std::string::npos || bytes.find(wide) != std::string::npos;
 }
 
+// The first lines of an all-users native product cached below Cache whose
+// script takes Password as "DB_PASSWORD".
+std::vector<TLine> SecretProductStart(const std::wstring& cache, const std::wstring& password) {
+    return {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+            {L"Set Variable", {L"MODIFY", L"FALSE"}},
+            {L"Set Variable", {L"ALLUSERS", L"TRUE"}},
+            {L"Set Variable", {L"OVERRIDECACHE", cache}},
+            {L"Set Variable", {L"DB_PASSWORD", password}}};
+}
+
 // The undo record keeps what a line writes ("Edit INI File" and "Set
 // Environment" where none was, an item added to a multi-string), a
 // password the command line gave among them, and outlasts the run in an
@@ -453,11 +464,7 @@ TEST(ApplyChanges, TheUndoRecordOfACommandLinePasswordIsPrivate) {
         values.RevisionCode = L"{KF-SECRET-REV}";
     };
     runner.ScriptValues = product;
-    const std::vector<TLine> start = {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
-                                      {L"Set Variable", {L"MODIFY", L"FALSE"}},
-                                      {L"Set Variable", {L"ALLUSERS", L"TRUE"}},
-                                      {L"Set Variable", {L"OVERRIDECACHE", cache}},
-                                      {L"Set Variable", {L"DB_PASSWORD", password}}};
+    const std::vector<TLine> start = SecretProductStart(cache, password);
     std::vector<TLine> install = start;
     install.insert(install.end(),
                    {{L"Edit INI File", {dir.Path(), L"app.ini", L"1", L"Main", L"Pass", L"$DB_PASSWORD$"}},
@@ -492,6 +499,41 @@ TEST(ApplyChanges, TheUndoRecordOfACommandLinePasswordIsPrivate) {
     runner.RunLines(removal);
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
     RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+// A variable kept for later runs lies in the state file in the product
+// cache, which every user may read: a state that keeps a password the
+// command line gave lets in only the run's user, the system and the
+// administrators, as the undo record does.
+TEST(ApplyChanges, AStateThatKeepsACommandLinePasswordIsPrivate) {
+    TempDir dir;
+    const std::wstring cache = dir / L"cache\\";
+    const std::wstring password = L"Cobalt" + std::to_wstring(GetCurrentProcessId()) + L"Kept";
+    TScriptRunner runner;
+    runner.Inputs.CommandLineTail = L"/s DB_PASSWORD=" + password;
+    SecretValues().AddCommandLineValue(password);  // as the start of the process does
+    runner.ScriptValues = [](CompiledScriptValues& values) {
+        values.ProductCode = L"{KF-SECRET-STATE}";
+        values.RevisionCode = L"{KF-SECRET-STATE-REV}";
+    };
+    const std::vector<TLine> start = SecretProductStart(cache, password);
+    std::vector<TLine> install = start;
+    install.insert(install.end(), {{L"Set Variable", {L"KEPT$VRYN$VRYN$TRUE", L"$DB_PASSWORD$"}},
+                                   {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}});
+    runner.RunLines(install);
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+
+    std::vector<std::wstring> states;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache))
+        if (entry.path().extension() == L".dat" && FileHolds(entry.path().wstring(), password))
+            states.push_back(entry.path().wstring());
+    ASSERT_EQ(states.size(), 1u) << "the state keeps the variable";
+    EXPECT_EQ(EntriesBeyond(states[0], SecretFileListText()), L"") << WideToUtf8(states[0]);
+
+    std::vector<TLine> removal = start;
+    removal.push_back({L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}});
+    runner.RunLines(removal);
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
 }
 
 // The product was installed into a fresh cache folder ("{revision}-{GUID}",
