@@ -16,7 +16,7 @@ namespace kf {
 
 namespace {
 
-constexpr wchar_t kZeroWidthNonJoiner = 0x200C;
+constexpr wchar_t kZeroWidthNonJoiner = 0x200C, kZeroWidthJoiner = 0x200D;
 
 bool IsLetter(wchar_t ch) { return NeedsGlyph(ch) && !IsCombiningMark(ch); }
 
@@ -98,14 +98,6 @@ bool FormsNoMarkedLigature(HDC dc, std::wstring_view text) {
     return !formed;
 }
 
-// Word with a non-joiner before each mark after a letter: the mark is
-// placed apart from whatever glyph the letters take.
-std::wstring MarksApartFromLetters(std::wstring word) {
-    for (size_t i = word.size(); i-- > 1;)
-        if (IsCombiningMark(word[i]) && IsLetter(word[i - 1])) word.insert(i, 1, kZeroWidthNonJoiner);
-    return word;
-}
-
 // Word with a non-joiner before each letter where one takes a ligature of
 // the font selected into Dc apart (the letters take more glyphs), then,
 // where one remains (a presentation form), before each mark after a letter.
@@ -163,8 +155,9 @@ std::wstring MarksApartInItem(HDC dc, const LOGFONTW& font, std::wstring item) {
 
 }  // namespace
 
-TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, bool underWine) {
-    if (!underWine || !NeedsShaping(text)) return {font.lfFaceName, false, font};
+TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, bool underWine, TNativeControl kind) {
+    if (!underWine || !NeedsShaping(text)) return {font.lfFaceName, false, false, font};
+    const bool edit = kind == TNativeControl::Edit;
     const bool marks = std::any_of(text.begin(), text.end(), IsCombiningMark);
     const TMemoryDC dc;
     std::optional<std::wstring> withLetters;
@@ -175,15 +168,16 @@ TControlText NativeControlText(const LOGFONTW& font, std::wstring_view text, boo
         if (!made) continue;
         TSelectObject selected(dc.Get(), made.Get());
         if (!HasEveryLetter(dc.Get(), text)) continue;
-        if (!marks || FormsNoMarkedLigature(dc.Get(), text)) return {face, false, lf};
+        if (edit) return {face, marks, marks, lf};
+        if (!marks || FormsNoMarkedLigature(dc.Get(), text)) return {face, false, false, lf};
         if (!withLetters) withLetters = face;
     }
     // Without marks Wine's own face for the letters no face has shows it.
-    if (!marks) return {font.lfFaceName, false, font};
+    if (!marks) return {font.lfFaceName, false, false, font};
     const std::wstring face = withLetters                                  ? *withLetters
                               : EndsWinesControlsOnMarks(font.lfFaceName) ? kFaceOfWinesOwnLetters
                                                                          : font.lfFaceName;
-    return {face, true, InFace(font, face)};
+    return {face, true, edit, InFace(font, face)};
 }
 
 std::wstring MarksApartFromLigatures(const LOGFONTW& font, std::wstring_view text) {
@@ -202,6 +196,19 @@ std::wstring MarksApartFromLigatures(const LOGFONTW& font, std::wstring_view tex
         done = end;
     });
     return apart += text.substr(done);
+}
+
+std::wstring MarksApartFromLetters(std::wstring_view text) {
+    // A letter of a right-to-left script, or the joiner after one: a face
+    // may draw it and the letters beside it as one glyph.
+    const auto joins = [](wchar_t ch) { return ch == kZeroWidthJoiner || (IsLetter(ch) && IsRightToLeft(ch)); };
+    std::wstring apart;
+    apart.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && IsCombiningMark(text[i]) && joins(text[i - 1])) apart += kZeroWidthNonJoiner;
+        apart += text[i];
+    }
+    return apart;
 }
 
 }  // namespace kf

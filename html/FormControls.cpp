@@ -72,13 +72,14 @@ void TFormControlObj::PrepareWindow() {
 
 const TMyFont* TFormControlObj::StyleFont() const { return Style ? &Style->Font() : nullptr; }
 
-void TFormControlObj::FitFaceToText(std::wstring_view text) {
+void TFormControlObj::FitFaceToText(std::wstring_view text, TNativeControl kind) {
     marksApart_ = false;
     if (!Style) return;
     const TMyFont& style = Style->Font();
     const LOGFONTW font = style.LogFont();
-    const TControlText shown = NativeControlText(font, text, RunningUnderWine());
+    const TControlText shown = NativeControlText(font, text, RunningUnderWine(), kind);
     marksApart_ = shown.MarksApart;
+    everyMark_ = shown.EveryMark;
     apartFont_ = shown.Font;
     const bool own = shown.Face == font.lfFaceName;
     if (window_->Font().Name() == (own ? style.Name() : shown.Face)) return;
@@ -89,12 +90,13 @@ void TFormControlObj::FitFaceToText(std::wstring_view text) {
 }
 
 std::wstring TFormControlObj::HandedText(const std::wstring& text) const {
-    return marksApart_ ? MarksApartFromLigatures(apartFont_, text) : text;
+    if (!marksApart_) return text;
+    return everyMark_ ? MarksApartFromLetters(text) : MarksApartFromLigatures(apartFont_, text);
 }
 
-std::wstring TFormControlObj::ShownText(const std::wstring& text) {
+std::wstring TFormControlObj::ShownText(const std::wstring& text, TNativeControl kind) {
     page_ = text;
-    FitFaceToText(text);
+    FitFaceToText(text, kind);
     shown_ = HandedText(text);
     return shown_;
 }
@@ -296,7 +298,9 @@ TEditFormControlObj::TEditFormControlObj(ThtDocument& document, ThtmlForm& form,
 }
 
 std::wstring TEditFormControlObj::Text() const { return PageText(EditControl->Text()); }
-void TEditFormControlObj::SetText(const std::wstring& text) { EditControl->SetText(ShownText(text)); }
+void TEditFormControlObj::SetText(const std::wstring& text) {
+    EditControl->SetText(ShownText(text, TNativeControl::Edit));
+}
 
 void TEditFormControlObj::SizeControl(IHtmlDevice& device) {
     const int textHeight = SelectStyleFont(device);

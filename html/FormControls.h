@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "html/ControlText.h"
 #include "html/DocumentBasics.h"
 #include "html/HtmlForm.h"
 #include "html/HtmlSymbols.h"
@@ -144,16 +145,17 @@ protected:
     }
     // The style's font; null when there is no style.
     const TMyFont* StyleFont() const;
-    // The window shows Text in the style's face, or where Wine's controls
-    // cannot place Text in it, in a face that can (NativeControlText);
-    // where none can, HandedText keeps the marks apart from ligatures.
-    void FitFaceToText(std::wstring_view text);
+    // The window, a control of Kind, shows Text in the style's face, or
+    // where Wine's controls cannot place Text in it, in a face that can
+    // (NativeControlText); where none can, and in Wine's edit, HandedText
+    // keeps the marks apart from ligatures.
+    void FitFaceToText(std::wstring_view text, TNativeControl kind = TNativeControl::Drawn);
     // What the window is handed for Text, a line of the text the face was
     // fitted to.
     std::wstring HandedText(const std::wstring& text) const;
     // The face fitted to the page's Text, what the window is handed for it;
     // PageText reads that back as the page's text.
-    std::wstring ShownText(const std::wstring& text);
+    std::wstring ShownText(const std::wstring& text, TNativeControl kind = TNativeControl::Drawn);
     std::wstring PageText(std::wstring shown) const { return shown == shown_ ? page_ : shown; }
     // Selects the style's font on Device; the height of its text.
     int SelectStyleFont(IHtmlDevice& device) const;
@@ -169,7 +171,7 @@ private:
 
     TAttributeList attributes_;
     std::wstring shown_, page_;
-    bool marksApart_ = false;
+    bool marksApart_ = false, everyMark_ = false;
     LOGFONTW apartFont_{};  // the font the marks go apart in
     SIZE asked_{-1, -1};  // the window's size as last asked for
     std::unique_ptr<TWinControl> window_;

@@ -205,7 +205,16 @@ bool TTextAreaFormControlObj::SubmissionItem(int index, std::wstring& item) {
 }
 
 void TTextAreaFormControlObj::ResetValue() {
-    MemoControl->SetText(ShownText(InitialText));
+    const std::wstring shown = ShownText(InitialText, TNativeControl::Edit);
+    // Wine's multi-line edit faulted as it wrapped text with marks kept
+    // apart (the basmala in Noto Naskh Arabic) or one long word with marks
+    // (in every face): such text keeps its own lines.
+    const bool wraps = WrapMode != wrapOff && shown == InitialText;
+    if (MemoControl->WordWrap() != wraps) {
+        MemoControl->SetScrollBars(wraps ? TScrollStyle::ssVertical : TScrollStyle::ssBoth);
+        MemoControl->SetWordWrap(wraps);
+    }
+    MemoControl->SetText(shown);
     if (MemoControl->HandleAllocated()) SendMessageW(MemoControl->Handle(), EM_SETSEL, 0, 0);
 }
 

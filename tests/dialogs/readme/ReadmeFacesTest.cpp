@@ -83,6 +83,12 @@ DWORD ShowReadme(const std::wstring& html, const std::wstring& shot, TLeave leav
     });
 }
 
+// A rule that names Face (none where empty) for every form control: a
+// control takes no face from the form or the body.
+std::wstring StyleOfControls(const wchar_t* face) {
+    return *face ? L"<style>input, textarea, select, button { font-family:'" + std::wstring(face) + L"' }</style>" : L"";
+}
+
 TEST_F(ReadmeFaces, EachPageIsShownAndTheSetupEndsWithItsOwnCode) {
     const std::wstring sentence = L"\x0647\x0630\x0627 " + kAslan + L" \x0648" + kIlla + L" \x0622\x0645\x0646\x0648\x0627";
     const std::wstring pages[] = {
@@ -158,10 +164,7 @@ TEST_F(ReadmeFaces, MarksAfterLigaturesInFormControlsAreShown) {
     };
     for (const wchar_t* face : {L"", L"Noto Sans Arabic"}) {
         for (size_t i = 0; i < std::size(groups); ++i) {
-            const std::wstring style =
-                *face ? L"<style>input, textarea, select, button { font-family:'" + std::wstring(face) + L"' }</style>"
-                      : L"";
-            std::wstring page = style + L"<form>";
+            std::wstring page = StyleOfControls(face) + L"<form>";
             for (const std::wstring& text : groups[i])
                 page += L"<input value=\"" + text + L"\"><input type=password value=\"" + text +
                         L"\"><input type=reset value=\"" + text + L"\"><textarea>" + text + L"</textarea><select><option>" + text +
@@ -171,6 +174,47 @@ TEST_F(ReadmeFaces, MarksAfterLigaturesInFormControlsAreShown) {
             SCOPED_TRACE(WideToUtf8(page));
             EXPECT_EQ(ShowReadme(page, L"readme-ligature-" + std::to_wstring(i + 1) + L".png"), kClosed);
         }
+    }
+}
+
+// The faces a page may name for its controls' Arabic, and none.
+constexpr const wchar_t* kArabicFaces[] = {L"", L"Noto Naskh Arabic", L"Noto Kufi Arabic", L"Noto Sans Arabic"};
+
+// Lam-alef with a mark, alone, in two words and after Syriac or Thaana
+// with its vowels, in every kind of control in each face a page may name:
+// whatever the face's shaping showed, Wine's edit raised access violations
+// as it placed such a mark (which its window callbacks swallowed) until
+// one fell outside them and ended the setup after Back (in Noto Naskh
+// Arabic, after Syriac or Thaana).
+TEST_F(ReadmeFaces, EditsInEachFaceShowMarksAndAreLeftByBack) {
+    const std::wstring texts[] = {
+        L"\x072B\x0720\x0733\x0721\x0733\x0710 \x0644\x0627\x064B",
+        L"\x078B\x07A8\x0788\x07AC \x0644\x0627\x064B",
+        L"\x0644\x0627\x064B",
+        L"\x0644\x0625\x0650 \x0644\x0622\x064C\x0651",
+    };
+    for (const wchar_t* face : kArabicFaces) {
+        std::wstring page = StyleOfControls(face) + L"<form>";
+        for (const std::wstring& text : texts)
+            page += L"<input value=\"" + text + L"\"><input type=password value=\"" + text +
+                    L"\"><input type=submit value=\"" + text + L"\"><textarea>" + text + L"</textarea><select><option>" +
+                    text + L"</select><select size=2><option>" + text + L"</select><button>" + text + L"</button>";
+        page += L"</form>";
+        SCOPED_TRACE(WideToUtf8(page));
+        EXPECT_EQ(ShowReadme(page, L"readme-edits.png", TLeave::Back), kClosedAfterBack);
+    }
+}
+
+// One word of 200 lam-alefs with fathatan in a multi-line edit: Wine's
+// edit ended the setup as it wrapped it, in every face.
+TEST_F(ReadmeFaces, ALongWordWithMarksInATextAreaIsShown) {
+    std::wstring word;
+    for (int i = 0; i < 200; ++i) word += L"\x0644\x0627\x064B";
+    for (const wchar_t* face : kArabicFaces) {
+        SCOPED_TRACE(WideToUtf8(face));
+        EXPECT_EQ(ShowReadme(StyleOfControls(face) + L"<form><textarea>" + word + L"</textarea></form>",
+                             L"readme-long-word.png", TLeave::Back),
+                  kClosedAfterBack);
     }
 }
 

@@ -113,23 +113,25 @@ TEST(FormLogic, SubmitAndResetButtons) {
 }
 
 // Under Wine a control is handed lam-alef with a mark apart where no face
-// shows it joined (no face has U+FFFF), and the form still submits the
-// page's text; text the user changed goes as the window holds it.
+// shows it joined (no face has U+FFFF), an edit every mark after an Arabic
+// letter apart, and the form still submits the page's text; text the user
+// changed goes as the window holds it.
 TEST(FormLogic, ControlsHandedMarksApartSubmitThePagesText) {
-    const std::wstring text = L"\x0644\x0627\x064B\xFFFF", apart = L"\x0644\x200C\x0627\x064B\xFFFF";
+    const std::wstring text = L"\x0644\x0627\x064B\xFFFF", apart = L"\x0644\x200C\x0627\x064B\xFFFF",
+                       edited = L"\x0644\x0627\x200C\x064B\xFFFF";
     TParsedForms page(L"<input name=t value=\"" + text + L"\"><textarea name=a>" + text +
                       L"</textarea><select name=s><option>" + text + L"</select><input type=submit name=b value=\"" +
                       text + L"\">");
     auto& edit = page.Control<TEditFormControlObj>(0);
     auto& area = page.Control<TTextAreaFormControlObj>(1);
-    EXPECT_EQ(edit.EditControl->Text(), apart);
-    EXPECT_EQ(area.MemoControl->Text(), apart);
+    EXPECT_EQ(edit.EditControl->Text(), edited);
+    EXPECT_EQ(area.MemoControl->Text(), edited);
     EXPECT_EQ(page.Control<TComboFormControlObj>(2).ComboControl->Items().Get(0), apart);
     EXPECT_EQ(page.Control<TButtonFormControlObj>(3).ButtonControl->Text(), apart);
     page.Control<TButtonFormControlObj>(3).ButtonClick();
     EXPECT_EQ(page.submissions.back().Results, (TLines{L"t=" + text, L"a=" + text, L"s=" + text, L"b=" + text}));
-    edit.EditControl->SetText(apart + L"x");
-    EXPECT_EQ(page.Submit(), (TLines{L"t=" + apart + L"x", L"a=" + text, L"s=" + text}));
+    edit.EditControl->SetText(edited + L"x");
+    EXPECT_EQ(page.Submit(), (TLines{L"t=" + edited + L"x", L"a=" + text, L"s=" + text}));
 }
 
 TEST(FormLogic, RadioGroupsKeepOneCheckedButton) {

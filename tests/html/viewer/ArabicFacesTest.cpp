@@ -645,3 +645,31 @@ TEST(ArabicFaces, MarksAreKeptApartFromLigatures) {
         EXPECT_TRUE(apart.ends_with(L"\x0644\x200C\x0627\x064B")) << WideToUtf8(apart);
     }
 }
+
+// An edit is handed each mark after a letter of a right-to-left script
+// apart from it, whatever the face: marks after a mark, after no letter or
+// after a Latin letter stay as they are.
+TEST(ArabicFaces, EditsAreHandedEveryMarkApartFromItsLetter) {
+    const struct {
+        std::wstring text, apart;
+    } cases[] = {
+        {L"\x0644\x0627\x064B\xFFFF", L"\x0644\x0627\x200C\x064B\xFFFF"},
+        // Two words, a mark inside each and two after one letter.
+        {L"\x0644\x0625\x0650 \x0644\x0622\x064C\x0651", L"\x0644\x0625\x200C\x0650 \x0644\x0622\x200C\x064C\x0651"},
+        {L"\x0628\x0627\x06B5\x0627\x064E", L"\x0628\x0627\x06B5\x0627\x200C\x064E"},
+        {L"\xFEFB\x064B", L"\xFEFB\x200C\x064B"},
+        {L"\xFEFB\x200C\x064B \x0644\x0627", L"\xFEFB\x200C\x064B \x0644\x0627"},
+        {L"\x0644\x200D\x064B", L"\x0644\x200D\x200C\x064B"},
+        // Syriac, Thaana, N'Ko and Hebrew with their marks.
+        {L"\x072B\x0720\x0733\x0721\x0733\x0710 \x0644\x0627\x064B",
+         L"\x072B\x0720\x200C\x0733\x0721\x200C\x0733\x0710 \x0644\x0627\x200C\x064B"},
+        {L"\x078B\x07A8\x0788\x07AC", L"\x078B\x200C\x07A8\x0788\x200C\x07AC"},
+        {L"\x07D3\x07EB\x07CA", L"\x07D3\x200C\x07EB\x07CA"},
+        {L"\x05E9\x05B8\x05C1\x05DC", L"\x05E9\x200C\x05B8\x05C1\x05DC"},
+        // No letter before the mark, or a Latin one, in or out of an override.
+        {L"\x064B\x0644", L"\x064B\x0644"},
+        {L"\x0644 \x064B", L"\x0644 \x064B"},
+        {L"e\x0301 \x202E" L"fi\x0301", L"e\x0301 \x202E" L"fi\x0301"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MarksApartFromLetters(c.text), c.apart) << WideToUtf8(c.text);
+}
