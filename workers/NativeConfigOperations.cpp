@@ -301,22 +301,28 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
     // an item out of, or the one it appends to or keeps. A file that cannot
     // be read is the error policy's: read as empty, the edit would take
     // nothing out of a list or append to nothing, and say it had.
-    std::wstring current;
-    if (!thread.RetryLoop(details, [&] { return ReadIniValue(file, section, key, current); }, abort))
-        return !abort;
+    TIniKey found;
+    if (!thread.RetryLoop(details, [&] { return FindIniKey(file, section, key, found); }, abort)) return !abort;
+    const std::wstring& current = found.Value;
     bool record = mode != L"2" && mode != L"4";
-    // A value that the edit replaces or deletes is kept for the rollback
-    // (appending to a list or writing a missing key replaces nothing).
+    // A key that the edit replaces or deletes is kept for the rollback,
+    // one without a value too, its line as it stands and its place
+    // (appending to a list or writing a missing key replaces nothing); the
+    // undo of a key the edit writes gives back what stood there: the key's
+    // line, or no section, or no file.
     const std::wstring former = mode == L"1" || mode == L"3" ? L"" : current;
-    const bool replaces = !former.empty();
+    const bool replaces = found.Place == TIniKeyPlace::Key && mode != L"1" && mode != L"3";
+    std::vector<std::wstring> fields = {file, section, key, mode == L"3" ? value : L""};
+    if (mode == L"1") fields.insert(fields.end(), {std::wstring(kWrittenWhereNoneWas), value});
+    if (const std::wstring word = IniKeyPlaceWord(found.Place); !word.empty()) {
+        fields.resize(6);
+        fields.push_back(word);
+    }
     if (replaces)
-        WriteNativeLogEntry(L"Replace INI Entry",
-                            ToCommaText({file, section, key, former, record ? L"TRUE" : L"FALSE"}));
-    else if (mode == L"1")
-        WriteNativeLogEntry(L"Edit INI File",
-                            ToCommaText({file, section, key, L"", std::wstring(kWrittenWhereNoneWas), value}));
+        WriteNativeLogEntry(L"Replace INI Entry", ToCommaText({file, section, key, former, record ? L"TRUE" : L"FALSE",
+                                                               found.Line, IntToText(static_cast<long long>(found.Index))}));
     else if (record)
-        WriteNativeLogEntry(L"Edit INI File", ToCommaText({file, section, key, mode == L"3" ? value : L""}));
+        WriteNativeLogEntry(L"Edit INI File", ToCommaText(fields));
     std::optional<std::wstring> newValue = value;
     if (mode == L"2") newValue.reset();
     if (mode == L"4") {

@@ -21,6 +21,7 @@ struct TIniText {
     // No byte that needs an encoding (a missing or empty file, or ASCII
     // alone without a byte-order mark): its text reads the same in any.
     bool Plain = true;
+    bool Found = false;
     // Each with its own line end, which a rewrite keeps.
     TTextLines Lines;
 };
@@ -36,6 +37,7 @@ bool LoadIni(std::wstring_view file, TIniText& ini, DWORD& error, bool toRewrite
         error = GetLastError();
         return IsMissingFileError(error) ? (error = 0, true) : false;
     }
+    ini.Found = true;
     ini.Encoding = DetectTextEncoding(bytes);
     const std::optional<std::wstring> exact = DecodeTextExactly(bytes, ini.Encoding);
     if (toRewrite && !exact) {
@@ -94,6 +96,16 @@ size_t FindKey(const std::vector<std::wstring>& lines, std::pair<size_t, size_t>
     return std::wstring::npos;
 }
 
+// The key's line with another value: the key and the blanks around the "="
+// and at the line's end stay as the file has them, so a value written back
+// gives back the line's bytes.
+std::wstring WithValue(std::wstring_view line, std::wstring_view value) {
+    size_t from = line.find(L'=') + 1, to = line.size();
+    while (from < to && line[from] <= L' ') ++from;
+    while (to > from && line[to - 1] <= L' ') --to;
+    return std::wstring(line.substr(0, from)) + std::wstring(value) + std::wstring(line.substr(to));
+}
+
 // False when nothing changes.
 bool EditLines(TTextLines& text, std::wstring_view section, std::wstring_view key,
                const std::optional<std::wstring>& value) {
@@ -105,8 +117,7 @@ bool EditLines(TTextLines& text, std::wstring_view section, std::wstring_view ke
         if (at == std::wstring::npos) return false;
         text.Erase(at);
     } else if (at != std::wstring::npos) {
-        // The key keeps the spelling the file gives it.
-        text.Set(at, Trim(std::wstring_view(lines[at]).substr(0, lines[at].find(L'='))) + L"=" + *value);
+        text.Set(at, WithValue(lines[at], *value));
     } else if (range.first != std::wstring::npos) {
         text.Insert(range.second, entry);
     } else {
@@ -117,20 +128,67 @@ bool EditLines(TTextLines& text, std::wstring_view section, std::wstring_view ke
     return true;
 }
 
+// The heading of a section an edit added, taken out while nothing but blank
+// lines stands in the section, with the blank line the edit put before it.
+bool RemoveAddedSection(TTextLines& text, std::wstring_view section, bool belowBlank) {
+    const std::vector<std::wstring>& lines = text.Lines();
+    const auto range = FindSection(lines, section);
+    if (range.first == std::wstring::npos || range.second != range.first + 1) return false;
+    text.Erase(range.first);
+    if (belowBlank && range.first > 0 && Trim(lines[range.first - 1]).empty()) text.Erase(range.first - 1);
+    return true;
+}
+
+// The file's lines changed by Edit (false when it changes nothing) and
+// saved whole in the file's encoding.
+template <typename TEdit>
+DWORD RewriteIni(std::wstring_view file, TEdit edit) {
+    TGuardedPath way(file);
+    if (way.Error()) return way.Error();
+    TIniText ini;
+    DWORD error = 0;
+    if (!LoadIni(file, ini, error, true)) return error ? error : ERROR_READ_FAULT;
+    if (!edit(ini.Lines)) return 0;
+    const std::optional<std::string> bytes = EncodeIni(ini);
+    if (!bytes) return ERROR_NO_UNICODE_TRANSLATION;
+    try {
+        SaveWholeFile(file, *bytes);
+    } catch (const EEngineError&) {
+        DWORD code = GetLastError();
+        return code ? code : ERROR_WRITE_FAULT;
+    }
+    return 0;
+}
+
 }  // namespace
 
-DWORD ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key, std::wstring& value) {
-    value.clear();
+DWORD FindIniKey(std::wstring_view file, std::wstring_view section, std::wstring_view key, TIniKey& found) {
+    found = TIniKey();
     TIniText ini;
     DWORD error = 0;
     if (!LoadIni(file, ini, error)) return error;
-    auto range = FindSection(ini.Lines.Lines(), section);
-    if (range.first == std::wstring::npos) return 0;
-    size_t at = FindKey(ini.Lines.Lines(), range, key);
+    if (!ini.Found) return 0;
+    const std::vector<std::wstring>& lines = ini.Lines.Lines();
+    auto range = FindSection(lines, section);
+    if (range.first == std::wstring::npos) {
+        found.Place = lines.empty() || Trim(lines.back()).empty() ? TIniKeyPlace::NoSection
+                                                                  : TIniKeyPlace::NoSectionBelowText;
+        return 0;
+    }
+    const size_t at = FindKey(lines, range, key);
+    found.Place = at == std::wstring::npos ? TIniKeyPlace::NoKey : TIniKeyPlace::Key;
     if (at == std::wstring::npos) return 0;
-    const std::wstring& line = ini.Lines.Lines()[at];
-    value = Trim(std::wstring_view(line).substr(line.find(L'=') + 1));
+    found.Line = lines[at];
+    found.Value = Trim(std::wstring_view(found.Line).substr(found.Line.find(L'=') + 1));
+    found.Index = at - range.first - 1;
     return 0;
+}
+
+DWORD ReadIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key, std::wstring& value) {
+    TIniKey found;
+    const DWORD error = FindIniKey(file, section, key, found);
+    value = found.Value;
+    return error;
 }
 
 std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_view section) {
@@ -157,21 +215,46 @@ DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstr
     if (section.empty() || key.empty() || key.find(L'=') != std::wstring_view::npos || breaks(section) ||
         breaks(key) || (value && breaks(*value)))
         return ERROR_INVALID_PARAMETER;
-    TGuardedPath way(file);
-    if (way.Error()) return way.Error();
+    return RewriteIni(file, [&](TTextLines& lines) { return EditLines(lines, section, key, value); });
+}
+
+DWORD RemoveIniKey(std::wstring_view file, std::wstring_view section, std::wstring_view key, TIniKeyPlace place) {
+    if (place == TIniKeyPlace::Key) {
+        TIniKey now;
+        if (const DWORD error = FindIniKey(file, section, key, now)) return error;
+        return now.Place == TIniKeyPlace::Key ? WriteIniValue(file, section, key, std::wstring()) : 0;
+    }
+    const bool added = place != TIniKeyPlace::NoKey;
+    return RewriteIni(file, [&](TTextLines& lines) {
+        const bool erased = EditLines(lines, section, key, std::nullopt);
+        return (added && RemoveAddedSection(lines, section, place == TIniKeyPlace::NoSectionBelowText)) || erased;
+    });
+}
+
+bool IsEmptyIniFile(std::wstring_view file) {
     TIniText ini;
     DWORD error = 0;
-    if (!LoadIni(file, ini, error, true)) return error ? error : ERROR_READ_FAULT;
-    if (!EditLines(ini.Lines, section, key, value)) return 0;
-    const std::optional<std::string> bytes = EncodeIni(ini);
-    if (!bytes) return ERROR_NO_UNICODE_TRANSLATION;
-    try {
-        SaveWholeFile(file, *bytes);
-    } catch (const EEngineError&) {
-        DWORD code = GetLastError();
-        return code ? code : ERROR_WRITE_FAULT;
-    }
-    return 0;
+    return LoadIni(file, ini, error) && ini.Found && ini.Lines.Lines().empty();
+}
+
+DWORD RestoreIniLine(std::wstring_view file, std::wstring_view section, std::wstring_view key, const TIniKey& found) {
+    // A line that is not the key's alone (a damaged record) gives its value.
+    if (found.Line.find_first_of(L"\r\n") != std::wstring::npos || !IsKey(found.Line, key))
+        return WriteIniValue(file, section, key, found.Value);
+    return RewriteIni(file, [&](TTextLines& text) {
+        const std::vector<std::wstring>& lines = text.Lines();
+        const auto range = FindSection(lines, section);
+        // A section gone since comes back as an edit adds one.
+        if (range.first == std::wstring::npos) return EditLines(text, section, key, found.Value);
+        const size_t at = FindKey(lines, range, key);
+        if (at == std::wstring::npos)
+            text.Insert(std::min(range.first + 1 + found.Index, range.second), found.Line);
+        else if (lines[at] != found.Line)
+            text.Set(at, found.Line);
+        else
+            return false;
+        return true;
+    });
 }
 
 bool RemoveFromIniList(std::wstring_view list, std::wstring_view item, std::wstring& result) {

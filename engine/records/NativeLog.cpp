@@ -258,6 +258,27 @@ const TNativeLogAction* FindNativeLogAction(std::wstring_view operation) {
     return found == std::end(kActions) ? nullptr : found;
 }
 
+namespace {
+const std::pair<TIniKeyPlace, std::wstring_view> kIniKeyPlaceWords[] = {
+    {TIniKeyPlace::Key, L"KEY WAS THERE"},
+    {TIniKeyPlace::NoSection, L"SECTION ADDED"},
+    {TIniKeyPlace::NoSectionBelowText, L"SECTION ADDED BELOW A BLANK LINE"},
+    {TIniKeyPlace::NoFile, L"FILE ADDED"},
+};
+}  // namespace
+
+std::wstring IniKeyPlaceWord(TIniKeyPlace place) {
+    for (const auto& [known, word] : kIniKeyPlaceWords)
+        if (known == place) return std::wstring(word);
+    return {};
+}
+
+TIniKeyPlace IniKeyPlaceFromWord(std::wstring_view word) {
+    for (const auto& [place, known] : kIniKeyPlaceWords)
+        if (known == word) return place;
+    return TIniKeyPlace::NoKey;
+}
+
 std::wstring RootKeyText(HKEY root) {
     return IntToText(static_cast<LONG>(static_cast<ULONG_PTR>(reinterpret_cast<uintptr_t>(root))));
 }

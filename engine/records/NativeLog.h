@@ -6,6 +6,7 @@
 // UTF-8 files that share one base path: base + ".native.elements.log",
 // ".native.data.log", ".native.weight.log" and ".native.bitness.log".
 // Line N of the four files is entry N, oldest first.
+#include "engine/platform/IniFile.h"
 #include "engine/records/FolderTrust.h"
 
 #include <windows.h>
@@ -72,6 +73,12 @@ constexpr std::wstring_view kKeepFileAtRestart = L"Keep File at Restart";
 // "TRUE" of a variable set whole, then the word), and the undo takes the
 // value out only while it still holds what was written.
 constexpr std::wstring_view kWrittenWhereNoneWas = L"WHERE NONE WAS";
+// An "Edit INI File" entry of a key the edit writes (items 4 and 5 as above,
+// or empty) names in item 6 what stood where it wrote, which the removal
+// gives back: the key's line, or the section, or the file, that the edit
+// added. No item 6 (and an older build's entry): the section without the key.
+std::wstring IniKeyPlaceWord(TIniKeyPlace place);
+TIniKeyPlace IniKeyPlaceFromWord(std::wstring_view word);
 // A file "Install Files" put only where none was (its line keeps an
 // existing file: the file, then the SHA-256 digest of what was installed)
 // is undone by "Delete File Unless Changed", which removes it as "Delete

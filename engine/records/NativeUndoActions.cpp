@@ -565,10 +565,13 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
 // The key an INI edit wrote: an item it added to the key's comma list
 // (item 3) is taken out again, else the key is removed, one written only
 // where it had no value (item 4 kWrittenWhereNoneWas, item 5 the value)
-// only while it still holds what the edit wrote.
+// only while it still holds what the edit wrote. A key taken out gives
+// back what stood there (item 6): the key's line without a value, or no
+// section, or no file.
 void RemoveIniEntry(TUndoStep& step) {
     std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), appended = step.Field(3);
     const bool whereNoneWas = step.Field(4) == kWrittenWhereNoneWas;
+    const TIniKeyPlace place = IniKeyPlaceFromWord(step.Field(6));
     std::wstring newValue;
     if (!appended.empty() || whereNoneWas) {
         // A file that cannot be read is answered by the error policy: an
@@ -589,25 +592,39 @@ void RemoveIniEntry(TUndoStep& step) {
     }
     std::wstring object = file + L": [" + section + L"] " + key + L"=" + newValue;
     if (step.RetryLoop(object, [&] {
-            return WriteIniValue(file, section, key,
-                                 newValue.empty() ? std::nullopt : std::optional<std::wstring>(newValue));
+            if (!newValue.empty()) return WriteIniValue(file, section, key, newValue);
+            DWORD error = RemoveIniKey(file, section, key, place);
+            // The file the edit made goes once nothing is left in it.
+            if (!error && place == TIniKeyPlace::NoFile && IsEmptyIniFile(file) &&
+                !DeleteFileW(ExtendedLengthPath(file).c_str()))
+                error = GetLastError();
+            return IsMissingFileError(error) ? DWORD(0) : error;
         }))
         DetailLine(object, false);
     step.Progress(object);
 }
 
-// A value that an INI edit replaced or deleted: a rollback writes it back;
-// an uninstall removes the key when the edit wrote it (item 4), and leaves
-// it as the edit left it otherwise.
+// A value that an INI edit replaced or deleted: a rollback puts the key's
+// line back as it stood, at its place (items 5 and 6; an older build's
+// entry has the value alone, which it writes back); an uninstall removes
+// the key when the edit wrote it (item 4), and leaves it as the edit left
+// it otherwise.
 void RestoreIniEntry(TUndoStep& step) {
     if (!step.Rollback) {
         if (!IsTrueText(step.Field(4))) return;
         step.Fields.resize(3);
         return RemoveIniEntry(step);
     }
-    const std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), former = step.Field(3);
-    const std::wstring object = file + L": [" + section + L"] " + key + L"=" + former;
-    if (step.RetryLoop(object, [&] { return WriteIniValue(file, section, key, former); })) DetailLine(object, false);
+    const std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2);
+    TIniKey former{TIniKeyPlace::Key, step.Field(3), step.Field(5)};
+    long long index = 0;
+    if (TryTextToInt(step.Field(6), index) && index >= 0) former.Index = size_t(index);
+    const std::wstring object = file + L": [" + section + L"] " + key + L"=" + former.Value;
+    if (step.RetryLoop(object, [&] {
+            return former.Line.empty() ? WriteIniValue(file, section, key, former.Value)
+                                       : RestoreIniLine(file, section, key, former);
+        }))
+        DetailLine(object, false);
     step.Progress(object);
 }
 

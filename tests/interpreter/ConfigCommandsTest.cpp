@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <span>
 
 namespace kf::test {
 namespace {
@@ -455,6 +457,90 @@ TEST_F(ConfigCommandsTest, TheRemovalTakesOutAValueWrittenWhereNoneWasWithBlanks
     SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
     RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
     EXPECT_EQ(ReadIniSection(ini, L"Main"), std::vector<std::wstring>{L"name=old"});
+}
+
+// One INI edit of a table: a file as it stands before the install (none:
+// no file), the edit's mode and value on key "L" of section "S", and the
+// file's bytes after the install.
+struct TIniEditCase {
+    const wchar_t* Name;
+    std::optional<std::string> Before;
+    const wchar_t *Mode, *Value;
+    std::string Installed;
+};
+
+// Each case in a file of its own, queued for "Apply Changes".
+std::vector<TLine> IniEditLines(const TempDir& dir, std::span<const TIniEditCase> cases) {
+    std::vector<TLine> lines;
+    for (const auto& c : cases) {
+        const std::wstring file = dir / (std::wstring(c.Name) + L".ini");
+        if (c.Before) WriteBytes(file, *c.Before);
+        lines.push_back({L"Edit INI File", {dir.Path(), std::wstring(c.Name) + L".ini", c.Mode, L"S", L"L", c.Value}});
+    }
+    return lines;
+}
+
+void ExpectIniFile(const TempDir& dir, const wchar_t* name, const std::optional<std::string>& bytes) {
+    const std::wstring file = dir / (std::wstring(name) + L".ini");
+    EXPECT_EQ(IsExistingFile(file), bytes.has_value()) << std::filesystem::path(name);
+    if (bytes) EXPECT_EQ(ReadBytes(file), *bytes) << std::filesystem::path(name);
+}
+
+// The removal of an edit gives back every byte the edit found: a line's
+// blanks around its value, a key's line that had no value, a section the
+// edit added and the blank line it put before it, a file it made. What
+// the install did not write stays: a section that was there, a line the
+// user wrote into the section or file since.
+TEST_F(ConfigCommandsTest, TheRemovalOfAnIniEditGivesBackTheFileAsItWas) {
+    ForceDirectoriesLongPath(dir / L"logs");
+    ASSERT_TRUE(EnsureNativeLogFiles(logBase, true));
+    const TIniEditCase cases[] = {
+        {L"spaced-list", "[S]\r\nL = mine  \r\n", L"3", L"new", "[S]\r\nL = new, mine  \r\n"},
+        {L"empty-key-list", "[S]\r\nL=\r\nM=1\r\n", L"3", L"new", "[S]\r\nL=new\r\nM=1\r\n"},
+        {L"empty-key-where-none", "[S]\r\nL = \r\n", L"1", L"v", "[S]\r\nL = v\r\n"},
+        {L"new-file", std::nullopt, L"0", L"v", "[S]\r\nL=v\r\n"},
+        {L"new-file-list", std::nullopt, L"3", L"v", "[S]\r\nL=v\r\n"},
+        {L"new-file-where-none", std::nullopt, L"1", L"v", "[S]\r\nL=v\r\n"},
+        {L"new-file-user-line", std::nullopt, L"0", L"v", "[S]\r\nL=v\r\n"},
+        {L"new-section", "[A]\r\nx=1\r\n", L"0", L"v", "[A]\r\nx=1\r\n\r\n[S]\r\nL=v\r\n"},
+        {L"new-section-below-blank", "[A]\r\nx=1\r\n\r\n", L"1", L"v", "[A]\r\nx=1\r\n\r\n[S]\r\nL=v\r\n"},
+        {L"new-section-no-end", "[A]\r\nx=1", L"3", L"v", "[A]\r\nx=1\r\n\r\n[S]\r\nL=v"},
+        {L"empty-file", "", L"0", L"v", "[S]\r\nL=v\r\n"},
+        {L"users-empty-section", "[S]\r\n", L"0", L"v", "[S]\r\nL=v\r\n"},
+    };
+    std::vector<TLine> lines = IniEditLines(dir, cases);
+    lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}});
+    runner.RunLines(RecordedLines(lines));
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS");
+    for (const auto& c : cases) ExpectIniFile(dir, c.Name, c.Installed);
+    const std::wstring userLine = dir / L"new-file-user-line.ini";
+    WriteBytes(userLine, ReadBytes(userLine) + "; mine\r\n");
+
+    SetScriptVariable(L"NATIVE_LOGGING", logBase, L"test");
+    RunNativeSpooler(L"UNINSTALL", {}, nullptr, false, 0);
+    EXPECT_EQ(NativeResult, 1);
+    for (const auto& c : cases)
+        ExpectIniFile(dir, c.Name, c.Name == std::wstring(L"new-file-user-line") ? "[S]\r\n; mine\r\n" : c.Before);
+}
+
+// A rollback gives back every byte its edits found too: a value replaced
+// or an item taken out of a list keeps the line's blanks, and a key
+// without a value that an edit wrote or deleted is there again.
+TEST_F(ConfigCommandsTest, ARollbackOfAnIniEditGivesBackTheFileAsItWas) {
+    const TIniEditCase cases[] = {
+        {L"spaced-value", "[S]\r\nL = mine  \r\n", L"0", L"v", {}},
+        {L"spaced-list-item", "[S]\r\nL = a, b\r\n", L"4", L"b", {}},
+        {L"empty-key-written", "[S]\r\nL=\r\n", L"0", L"v", {}},
+        {L"empty-key-deleted", "[S]\r\nL = \r\n", L"2", L"", {}},
+        {L"new-file", std::nullopt, L"1", L"v", {}},
+        {L"new-section", "[A]\r\nx=1", L"3", L"v", {}},
+    };
+    std::vector<TLine> lines = IniEditLines(dir, cases);
+    lines.push_back({L"Write Registry", {L"", L"7", kKey, L"Bad", L"x", L"TRUE", L""}});
+    lines.push_back({L"Apply Changes", {L"TRUE", L"RESULT"}});
+    runner.RunLines(RecordedLines(lines));
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
+    for (const auto& c : cases) ExpectIniFile(dir, c.Name, c.Before);
 }
 
 // An item appended or prepended to another program's multi-string is all
