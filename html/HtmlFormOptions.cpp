@@ -182,10 +182,11 @@ void TTextAreaFormControlObj::SizeControl(IHtmlDevice& device) {
 }
 
 // A hard-wrapped area submits the lines as the window shows them, joined
-// by CR LF, so that the breaks of the wrapping are sent too.
+// by CR LF, so that the breaks of the wrapping are sent too. One that does
+// not wrap (its marks kept apart) has the text's own lines.
 bool TTextAreaFormControlObj::SubmissionItem(int index, std::wstring& item) {
     if (index != 0) return false;
-    if (WrapMode != wrapHard || !MemoControl->HandleAllocated()) {
+    if (WrapMode != wrapHard || !MemoControl->HandleAllocated() || !MemoControl->WordWrap()) {
         item = Name + L"=" + Text();
         return true;
     }

@@ -4,9 +4,11 @@
 // saved for review.
 #include <gtest/gtest.h>
 
+#include "engine/core/Text.h"
 #include "html/DocumentCaret.h"
 #include "html/FormWindows.h"
 #include "html/HtmlDevice.h"
+#include "html/HtmlForm.h"
 #include "html/HtmlViewer.h"
 #include "tests/MessagePumping.h"
 #include "tests/engine/TestFiles.h"
@@ -302,4 +304,21 @@ TEST_F(FormStyles, AControlPlacedFromBelowTheFirstScreenStandsAtItsPlace) {
     // Far right of and below the page, not wrapped round to its left and top.
     EXPECT_GT(WindowOf(1).left, 10000);
     EXPECT_GT(WindowOf(1).top, 10000);
+}
+
+// A hard-wrapped TEXTAREA submits its lines as the window shows them; under
+// Wine one handed its marks apart keeps the page's lines and submits the
+// page's text, where it sent the non-joiners it was handed. One of Latin
+// words wraps.
+TEST_F(FormStyles, AHardWrappedAreaSubmitsThePagesText) {
+    const std::wstring marked = L"\x0628\x0650\x0633\x0652\x0645\x0650 \x0644\x0627\x064B \x0644\x0627\x064B \x0644\x0627\x064B";
+    Show("<html><body><form><textarea name=a wrap=hard cols=6>" + WideToUtf8(marked) +
+         "</textarea><textarea name=b wrap=hard cols=6>words that wrap</textarea></form></body></html>");
+    auto& form = *viewer.Document().Tree->Forms.at(0);
+    std::vector<std::wstring> sent;
+    viewer.Document().Tree->FormHooks.SubmitForm = [&](const TFormSubmission& s) { sent = s.Results; };
+    form.SubmitTheForm(L"");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], L"a=" + marked);
+    EXPECT_NE(sent[1].find(L"\r\n"), std::wstring::npos) << WideToUtf8(sent[1]);
 }
