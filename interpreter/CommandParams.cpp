@@ -78,18 +78,35 @@ void SetCommandResult(const TScriptRun& run, std::wstring_view name, std::wstrin
     OverrideScriptVariable(name, value, ActionContext(run));
 }
 
-void TraceCommandNote(const TScriptRun& run, std::wstring_view note) {
-    AppendLogLine(L"      " + run.CurrentCommand + L": " + std::wstring(note));
+namespace {
+
+void TraceNote(const TScriptRun& run, std::span<const TTextPart> note) {
+    std::vector<TTextPart> line{L"      ", run.CurrentCommand, L": "};
+    line.insert(line.end(), note.begin(), note.end());
+    Trace().AppendParts(line);
 }
 
-void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::wstring_view why) {
-    TraceCommandNote(run, why);
+}  // namespace
+
+void TraceCommandNote(const TScriptRun& run, TTextPart note) { TraceNote(run, {&note, 1}); }
+
+void TraceCommandNote(const TScriptRun& run, std::initializer_list<TTextPart> note) { TraceNote(run, PartsOf(note)); }
+
+void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, TTextPart why) {
+    ReportCommandFailure(run, name, {why});
+}
+
+void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::initializer_list<TTextPart> why) {
+    TraceNote(run, PartsOf(why));
     SetCommandResult(run, name, L"ERROR");
 }
 
-void ReportCommandError(const TScriptRun& run, std::wstring_view why) {
-    TraceCommandNote(run, why);
-    SetLastErrorText(run, why);
+void ReportCommandError(const TScriptRun& run, TTextPart why) { ReportCommandError(run, {why}); }
+
+void ReportCommandError(const TScriptRun& run, std::initializer_list<TTextPart> why) {
+    TraceNote(run, PartsOf(why));
+    const TJoinedText text = JoinedText(why);
+    SetScriptVariable(L"LASTERROR", SecretValues().Masked(text.Text, text.Own), ActionContext(run));
 }
 
 void SetLastErrorText(const TScriptRun& run, std::wstring_view text) {

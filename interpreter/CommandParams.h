@@ -3,8 +3,10 @@
 // result variable. Parameter N is the N-th line after the line's key in the
 // compiled script's parameter store (parameter 0 is the localisation key);
 // each handler treats the raw text as one of the kinds below.
+#include "engine/core/TextParts.h"
 #include "interpreter/ScriptRun.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,13 +60,17 @@ void CreateResultVariable(const TScriptRun& run, std::wstring_view name);
 // A missing variable is created empty, then the value is written through
 // the command-line protection; nothing for an empty name.
 void SetCommandResult(const TScriptRun& run, std::wstring_view name, std::wstring_view value);
-// A line of the trace file under the current command's name.
-void TraceCommandNote(const TScriptRun& run, std::wstring_view note);
+// A line of the trace file under the current command's name. A secret is
+// masked in the note's values, not in the engine's own words.
+void TraceCommandNote(const TScriptRun& run, TTextPart note);
+void TraceCommandNote(const TScriptRun& run, std::initializer_list<TTextPart> note);
 // A failed command: "ERROR" as its result, and why in the trace file.
-void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::wstring_view why);
+void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, TTextPart why);
+void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::initializer_list<TTextPart> why);
 // A failure the script goes on after: why, in the trace file and in the
 // variable "LASTERROR".
-void ReportCommandError(const TScriptRun& run, std::wstring_view why);
+void ReportCommandError(const TScriptRun& run, TTextPart why);
+void ReportCommandError(const TScriptRun& run, std::initializer_list<TTextPart> why);
 // "LASTERROR" set to Text with every secret the run knows masked: the
 // script may show it or write it anywhere.
 void SetLastErrorText(const TScriptRun& run, std::wstring_view text);

@@ -41,13 +41,13 @@ void RunRemoveAssemblies(TScriptRun& run) {
             const std::wstring program = tool();
             const long exitCode = RemoveAssembliesWithGacTool(assemblies, program);
             if (exitCode == 0) return;
-            TraceCommandNote(run, program + L" ended with exit code " + IntToText(exitCode));
+            TraceCommandNote(run, {program, L" ended with exit code ", IntToText(exitCode)});
         } catch (const EEngineError& error) {
             TraceCommandNote(run, error.Message());
         }
     }
     for (const std::wstring& kept : RemoveAssembliesFromCache(assemblies))
-        TraceCommandNote(run, L"the assembly cache kept " + kept);
+        TraceCommandNote(run, {L"the assembly cache kept ", kept});
 }
 
 constexpr TCommandEntry kDotNetCommands[] = {

@@ -100,7 +100,7 @@ void RenameFileOrFolder(TScriptRun& run) {
         return;
     }
     const DWORD error = GetLastError();
-    ReportCommandError(run, L"\"" + source + L"\" not renamed to \"" + target + L"\": " + SystemErrorText(error));
+    ReportCommandError(run, {L"\"", source, L"\" not renamed to \"", target, L"\": ", SystemErrorText(error)});
 }
 
 // Signer "?": the signer's name of a trusted file, else empty; another

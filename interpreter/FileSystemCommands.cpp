@@ -113,7 +113,7 @@ bool RefusedTree(const TScriptRun& run, const std::wstring& folder) {
     const std::wstring bare = ExcludeTrailingBackslash(folder);
     const std::wstring drive = ExtractFileDrive(bare);
     if (!drive.empty() && bare.size() > drive.size() + 1 && bare[drive.size()] == L'\\') return false;
-    TraceCommandNote(run, L"refused to clear \"" + folder + L"\"");
+    TraceCommandNote(run, {L"refused to clear \"", folder, L"\""});
     return true;
 }
 

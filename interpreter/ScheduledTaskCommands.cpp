@@ -133,7 +133,7 @@ void ScheduleTask(TScriptRun& run) {
         WipeText(password);
         task.Save();
     } catch (const EEngineError& error) {
-        TraceCommandNote(run, name + L": " + error.Message());
+        TraceCommandNote(run, {name, L": ", error.Message()});
     }
 }
 
@@ -146,7 +146,7 @@ void DeleteScheduledTask(TScriptRun& run) {
         if (!OpenFor(scheduler, ParamPathOnce(run, 2), true)) return TraceCommandNote(run, L"the scheduler does not run");
         scheduler.DeleteTask(name);
     } catch (const EEngineError& error) {
-        TraceCommandNote(run, name + L": " + error.Message());
+        TraceCommandNote(run, {name, L": ", error.Message()});
     }
 }
 

@@ -39,7 +39,7 @@ bool OpenTextFile(const TScriptRun& run, TReadTextFile& file, const std::wstring
     if (!ReadGuardedFile(path, bytes)) {
         const DWORD error = GetLastError();
         if (!IsMissingFileError(error))
-            ReportCommandError(run, L"\"" + path + L"\" not read: " + SystemErrorText(error));
+            ReportCommandError(run, {L"\"", path, L"\" not read: ", SystemErrorText(error)});
         return false;
     }
     file.Lines = SplitLines(DecodeText(bytes, DetectTextEncoding(bytes)));
@@ -194,7 +194,7 @@ void WriteToBinaryFile(TScriptRun& run) {
     }
     const DWORD error = GetLastError();
     if (!file && IsMissingFileError(error)) return;
-    ReportCommandError(run, L"\"" + path + L"\" not written: " + SystemErrorText(error));
+    ReportCommandError(run, {L"\"", path, L"\" not written: ", SystemErrorText(error)});
 }
 
 std::wstring ExpandEnvironmentText(const std::wstring& text) {

@@ -289,8 +289,8 @@ void MakeBackup(const std::wstring& file, const std::string& bytes) {
 bool HoldsInvalidBytes(const TScriptRun& run, const XmlDocument& document, const std::wstring& file) {
     const std::optional<size_t> at = document->invalidByte();
     if (!at) return false;
-    ReportCommandError(run, L"\"" + file + L"\" holds bytes that its encoding does not allow (from byte " +
-                                std::to_wstring(*at) + L"); an edit would change them, so the file is left as it is");
+    ReportCommandError(run, {L"\"", file, L"\" holds bytes that its encoding does not allow (from byte ",
+                             std::to_wstring(*at), L"); an edit would change them, so the file is left as it is"});
     return true;
 }
 
@@ -523,7 +523,7 @@ void Guarded(const TScriptRun& run, TBody body) {
     } catch (const EUnconvertibleEncoding&) {
         throw;
     } catch (const EXMLXPath& error) {
-        ReportCommandError(run, L"the XPath query was not run: " + error.Message());
+        ReportCommandError(run, {L"the XPath query was not run: ", error.Message()});
     } catch (const EEngineError& error) {
         ReportCommandError(run, error.Message());
     } catch (const std::bad_alloc&) {
@@ -543,8 +543,8 @@ void GetIniFileSettingsCommand(TScriptRun& run) {
         const std::wstring file = ParamPathOnce(run, 2);
         if (const DWORD error = ReadIniValue(file, section, key, value)) {
             CreateResultVariable(run, name);
-            return ReportCommandError(run, L"Cannot read file \"" + file + L"\": " + SystemErrorText(error) +
-                                               L"; nothing was read");
+            return ReportCommandError(
+                run, {L"Cannot read file \"", file, L"\": ", SystemErrorText(error), L"; nothing was read"});
         }
     }
     SetCommandResult(run, name, value);
