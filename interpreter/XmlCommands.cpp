@@ -272,12 +272,12 @@ TXmlEdit ReadEdit(const TScriptRun& run) {
 }
 
 // A copy of the bytes read beside the file, with its access list, under
-// the first free name ".backup. 0", 1, ..., taken off the restart queue as
-// the edited file is.
+// the first name ".backup. 0", 1, ... that no file, folder or link holds,
+// taken off the restart queue as the edited file is.
 void MakeBackup(const std::wstring& file, const std::string& bytes) {
     for (int number = 0;; ++number) {
         const std::wstring backup = file + L".backup. " + std::to_wstring(number);
-        if (FileExistsLongPath(backup)) continue;
+        if (EntryExistsLongPath(backup)) continue;
         SaveWholeFile(backup, bytes, file);
         if (const std::wstring why = KeepWrittenFileAtRestart(backup); !why.empty()) throw EEngineError(why);
         return;
