@@ -103,11 +103,11 @@ void SetAccessControl(TScriptRun& run) {
     std::optional<TRegistryViewFrame> view;
     if (Flag(run, kFileFlag)) redirection.emplace();
     if (Flag(run, kKeyFlag)) view.emplace();
-    const std::wstring name = ExpandScriptPath(ParamLocalized(run, 1, 1));
     int kind = ObjectKind(run);
     if (kind == 0) return;
     // A file that is no full path would be one where the setup happens to stand.
-    if (kind == kFileFlag) RequireFullPath(run, name, L"file");
+    const bool file = kind == kFileFlag;
+    const std::wstring name = ParamNamedLocalizedPath(run, 1, 1, file ? L"file" : L"object", file);
     try {
         ChangeAccess(run, kind, name);
     } catch (const EEngineError& error) {

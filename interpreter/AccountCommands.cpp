@@ -117,6 +117,7 @@ std::pair<std::wstring, std::wstring> SplitServer(const std::wstring& text) {
 void CreateShare(TScriptRun& run) {
     TRedirectionOffFrame frame;
     auto [path, server] = SplitServer(Param(run, 1));
+    RequireNamedParts(run, path, L"folder");
     path = ExpandScriptPath(path);
     server = ExpandScriptPath(server);
     std::wstring name = ExpandScriptPath(ParamLocalized(run, 2, 1));

@@ -19,7 +19,10 @@ namespace kf {
 
 namespace {
 
+// The assembly is registered now and unregistered by the removal: a part
+// of its path that came out empty would name another one.
 void RunDotNetToolCommand(TScriptRun& run) {
+    RequireNamedParts(run, Param(run, 1), L"assembly");
     NativeQueue().PreArguments.clear();
     // A failed or cancelled native run ends the script as "Terminate Install" does.
     if (!RunNativeCommand(run)) run.LeaveLoop = true;

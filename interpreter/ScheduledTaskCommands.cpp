@@ -141,7 +141,7 @@ void ScheduleTask(TScriptRun& run) {
 void DeleteScheduledTask(TScriptRun& run) {
     TTaskScheduler& scheduler = ImageListPool().TaskScheduler;
     TOpenScheduler closing(scheduler);
-    const std::wstring name = ExpandScriptPath(ParamLocalized(run, 1, 1));
+    const std::wstring name = ParamNamedLocalizedPath(run, 1, 1, L"task");
     try {
         if (!OpenFor(scheduler, ParamPathOnce(run, 2), true)) return TraceCommandNote(run, L"the scheduler does not run");
         scheduler.DeleteTask(name);

@@ -76,7 +76,7 @@ void RestartApplications(TScriptRun& run) {
 void RegisterLibrary(TScriptRun& run) {
     TRedirectionOffFrame frame;
     TRegistryViewFrame view;
-    bool done = RegisterLibraryFile(ParamPath(run, 1), ParamFlag(run, 2));
+    bool done = RegisterLibraryFile(ParamNamedPath(run, 1, L"file"), ParamFlag(run, 2));
     SetCommandResult(run, VariableName(Param(run, 3)), done ? L"TRUE" : L"FALSE");
 }
 

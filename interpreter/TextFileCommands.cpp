@@ -181,8 +181,7 @@ bool WriteAtOffset(HANDLE file, LARGE_INTEGER position, const std::wstring& text
 // in silence; any other failure says why in the trace and "LASTERROR".
 void WriteToBinaryFile(TScriptRun& run) {
     TRedirectionOffFrame frame;
-    const std::wstring path = ParamPathOnce(run, 1);
-    RequireFullPath(run, path, L"file");
+    const std::wstring path = ParamFullPathOnce(run, 1, L"file");
     std::wstring text = ParamText(run, 2);
     LARGE_INTEGER position{};
     position.QuadPart = ParamNumber(run, 3);

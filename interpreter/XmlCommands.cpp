@@ -566,10 +566,12 @@ void EvaluateXPathQueryCommand(TScriptRun& run) {
     });
 }
 
-// A file that is not a full path is a mistake in the script, which the
-// script does see.
+// A file that is not a full path, or an element path with a part that
+// comes out empty, is a mistake in the script, which the script does see.
 void EditXmlFileCommand(TScriptRun& run) {
     RequireFullPath(run, ParamPath(run, 1), L"file");
+    RequireNamedParts(run, Param(run, 1), L"file");
+    RequireNamedParts(run, Param(run, 4), L"path");
     Guarded(run, [&] { EditXmlFile(run); });
 }
 
