@@ -57,6 +57,8 @@ void UseBenchProduct(const std::wstring& source, const std::wstring& cache) {
     SetScriptVariable(L"NATIVE_ENGINE", L"TRUE", L"bench");
     SetScriptVariable(L"OVERRIDECACHE", cache, L"bench");
     SetScriptVariable(L"DATADIR", source, L"bench");
+    // As a script run: each undo entry reaches the record before its change.
+    UndoRecordPlace().StartRun();
 }
 
 // Replays the undo record an "engine" or "engine-copy" run left in Cache.

@@ -246,6 +246,22 @@ void SaveLogFile(const std::wstring& file, const std::vector<std::wstring>& line
     NoteSecretLogFile(file);
 }
 
+// Appends Pending's lines to the four files and, once all four took them,
+// takes them out of the pending lists (entries added meanwhile stay).
+// Entries that did not reach all four files stay pending: the repair takes
+// them out of the files that got them, the next append writes them again.
+bool AppendToFiles(const std::vector<std::wstring>& files, TNativeLogLists& pending) {
+    bool written = true;
+    for (size_t i = 0; i < 4; ++i) written = appendLines(files[i], *ListsOf(pending, i)) && written;
+    if (!written) return false;
+    const std::lock_guard<std::mutex> hold(pendingLock);
+    for (size_t i = 0; i < 4; ++i) {
+        std::vector<std::wstring>& list = *ListsOf(PendingNativeLog(), i);
+        list.erase(list.begin(), list.begin() + std::min(list.size(), ListsOf(pending, i)->size()));
+    }
+    return true;
+}
+
 }  // namespace
 
 void TNativeLogLists::Clear() {
@@ -349,16 +365,25 @@ void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data) {
     } else {
         items.emplace_back(data);
     }
-    const std::lock_guard<std::mutex> hold(pendingLock);
-    AppendEntry(PendingNativeLog(), undo, items, weight);
+    {
+        const std::lock_guard<std::mutex> hold(pendingLock);
+        AppendEntry(PendingNativeLog(), undo, items, weight);
+    }
+    UndoRecordPlace().WriteAhead();
 }
 
 void RemoveLastNativeLogEntry() {
     if (IsNativeLoggingOff()) return;
-    const std::lock_guard<std::mutex> hold(pendingLock);
-    TNativeLogLists& log = PendingNativeLog();
-    for (size_t i = 0; i < 4; ++i)
-        if (!ListsOf(log, i)->empty()) ListsOf(log, i)->pop_back();
+    {
+        const std::lock_guard<std::mutex> hold(pendingLock);
+        TNativeLogLists& log = PendingNativeLog();
+        if (!log.Elements.empty()) {
+            for (size_t i = 0; i < 4; ++i)
+                if (!ListsOf(log, i)->empty()) ListsOf(log, i)->pop_back();
+            return;
+        }
+    }
+    UndoRecordPlace().TakeBackLastWritten();
 }
 
 std::wstring OutermostMissingFolder(const std::wstring& folder) {
@@ -404,21 +429,32 @@ bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
     }
     auto files = NativeLogFileNames(base);
     if (!std::all_of(files.begin(), files.end(), KeepLogFileSecret)) return false;
-    bool written = true;
-    for (size_t i = 0; i < 4; ++i) written = appendLines(files[i], *ListsOf(pending, i)) && written;
-    // Entries that did not reach all four files stay pending: the repair
-    // takes them out of the files that got them, the next append writes
-    // them again.
-    if (written) {
-        const std::lock_guard<std::mutex> hold(pendingLock);
-        for (size_t i = 0; i < 4; ++i) {
-            std::vector<std::wstring>& list = *ListsOf(PendingNativeLog(), i);
-            list.erase(list.begin(), list.begin() + std::min(list.size(), ListsOf(pending, i)->size()));
-        }
-    }
+    // An entry an earlier append left in some of the files only (a kill
+    // between two of them) goes first: appended to, the files would pair
+    // one entry's lines with another's.
+    if (!pending.Elements.empty()) RepairNativeLogFiles(base);
+    const bool written = AppendToFiles(files, pending);
     RepairNativeLogFiles(base);
     NoteWrittenLogSet(base);
     return written;
+}
+
+size_t AppendToCheckedNativeLogs(std::wstring_view base) {
+    TNativeLogLists pending;
+    {
+        const std::lock_guard<std::mutex> hold(pendingLock);
+        pending = PendingNativeLog();
+    }
+    const auto files = NativeLogFileNames(base);
+    // Files gone since are the full append's to find out about: made anew
+    // here, they would not get the record's list.
+    if (pending.Elements.empty() || !AllFilesExist(files)) return 0;
+    if (!AppendToFiles(files, pending)) {
+        RepairNativeLogFiles(base);
+        return 0;
+    }
+    NoteAppendedLogLines(base, pending);
+    return pending.Count();
 }
 
 bool TrimListsToCommonCount(TNativeLogLists& lists) {
@@ -543,8 +579,8 @@ bool SaveNativeLogs() {
             DropReplayMark(base, TFolderOwner::Run);
             WriteNativeLogSet(base, LoadedNativeLog());
         } else {
-            AppendLogLine({L"      Uninstall log set not kept, its folder cannot be used (",
-                           SystemErrorText(GetLastError()), L"): ", wanted});
+            AppendLogLine(L"      Uninstall log set not kept, its folder cannot be used (" +
+                          SystemErrorText(GetLastError()) + L"): " + wanted);
             saved = false;
         }
     }

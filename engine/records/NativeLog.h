@@ -3,7 +3,8 @@
 // engine writes one entry: the undo operation's name, its data items (one
 // comma text), a progress weight and the setup platform in force. Entries
 // collect in memory (the pending log) and are appended to four parallel
-// UTF-8 files that share one base path: base + ".native.elements.log",
+// UTF-8 files (in a script run at once, before the change is made:
+// UndoRecordPlace.h) that share one base path: base + ".native.elements.log",
 // ".native.data.log", ".native.weight.log" and ".native.bitness.log".
 // Line N of the four files is entry N, oldest first.
 #include "engine/platform/IniFile.h"
@@ -122,7 +123,8 @@ void WriteNativeLogEntry(std::wstring_view operation, std::wstring_view data);
 // came since the last reset (recorded, or not with logging off).
 bool NativeChangesMade();
 void ResetNativeChangesMade();
-// Drops the last pending entry (the operation did not take place).
+// Drops the last entry (the operation did not take place): the last
+// pending one, else the one the run wrote ahead of its change.
 void RemoveLastNativeLogEntry();
 
 // The four file names of a base.
@@ -142,6 +144,12 @@ size_t PendingNativeLogCount();
 // lives, and whether its folder may be used, is UndoRecordPlace's to say:
 // the engine appends through it.
 bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder);
+// Appends the pending entries to a set an append of this run made whole and
+// checked, without reading or repairing it again (one entry at a time, as
+// each is made): the number appended, 0 when the files are not all there
+// or not all of them took the entries (then repaired; the entries stay
+// pending for a full append).
+size_t AppendToCheckedNativeLogs(std::wstring_view base);
 // How the undo record's lines reach a file (AppendUtf8Lines by default).
 // Replaced in tests, to fail as a full disk does; null restores the
 // default. Gives the former one.

@@ -22,6 +22,10 @@ std::atomic<bool> RebootNeeded{false};
 
 namespace {
 
+bool EntryExists(const std::wstring& path) {
+    return GetFileAttributesW(ExtendedLengthPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 // Locked: it cannot be opened without sharing, or it survives the deletion
 // (it then gets its own permissions back).
 bool DeleteUnlessLocked(const std::wstring& path, TSavedSecurity& backup) {
@@ -44,7 +48,7 @@ bool DeleteUnlessLocked(const std::wstring& path, TSavedSecurity& backup) {
 std::wstring FirstFreeNumberedName(std::wstring_view path) {
     for (long long n = 0;; ++n) {
         std::wstring candidate = std::wstring(path) + L"." + IntToText(n);
-        if (!EntryExistsLongPath(candidate)) return candidate;
+        if (!EntryExists(candidate)) return candidate;
     }
 }
 

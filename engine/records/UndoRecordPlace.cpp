@@ -9,6 +9,7 @@
 #include "engine/platform/LongPath.h"
 #include "engine/platform/PrivateAccess.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/ProductRecordPlaces.h"
 #include "engine/records/ReplayMark.h"
 #include "engine/records/TrustedDeletion.h"
 
@@ -46,6 +47,31 @@ bool UseProductCacheFolder(const std::wstring& base, std::wstring& createdFolder
     return true;
 }
 
+// A set a product's install wrote (its state counts entries there, or its
+// registration names it) whose files are all gone: entries written there
+// ahead of their changes would make a set that a removal takes for the
+// product's record, where it answers that the record is missing.
+bool RecordGoneAt(const std::wstring& base) {
+    return !AnyFileOf(base) && (RegisteredEntryCount(base).value_or(0) > 0 ||
+                                SameText(GetIdentCacheEntry(Engine().Script.ProductCode), base));
+}
+
+// Whether entries may reach Base before "Apply Changes" keeps the product:
+// a set that is there (an installed product's record, a set the script
+// names, one the run wrote), or a new one where the product's cache folder
+// will be, in a folder that is yet to be made or passes its check as it
+// stands. Elsewhere (the all-users folder of a per-user product, whose
+// choice stands only once its cache is kept) it would be a record no run
+// of the product looks for, and a folder that fails is "Apply Changes"'s
+// to set aside or replace by a fresh one: the entries then wait in memory.
+bool MayWriteAheadAt(const std::wstring& base, TUndoRecordHome home) {
+    if (RecordGoneAt(base)) return false;
+    if (AnyFileOf(base) || home != TUndoRecordHome::ProductCache) return true;
+    const std::wstring folder = ExtractFilePath(base);
+    return SameText(folder, IncludeTrailingBackslash(ProductCacheFolderIn(IsAllUsersProduct()))) &&
+           (!IsExistingFolder(folder) || MayUseFolder(folder, TFolderOwner::Run));
+}
+
 // The run's own folder in its support folder, made private.
 bool UseRunFolder(const std::wstring& base, std::wstring& createdFolder) {
     const std::wstring folder = ExtractFilePath(base);
@@ -71,7 +97,8 @@ void TUndoRecordPlace::Decide() {
     if (decided_ && (key.Product != key_.Product || key.Revision != key_.Revision || key.Support != key_.Support)) {
         parts_.clear();
         madeSets_.clear();
-        takenBack_ = wholeTakenBack_ = lost_ = false;
+        foldersMade_.clear();
+        takenBack_ = wholeTakenBack_ = lost_ = checked_ = false;
     }
     key_ = std::move(key);
     decided_ = true;
@@ -120,8 +147,8 @@ std::wstring TUndoRecordPlace::Refusal() {
 void TUndoRecordPlace::Refuse(const std::wstring& folder, const std::wstring& why) {
     const TStateHold hold(stateLock_);
     refusal_ = L"the undo record's folder " + folder + L" " + why;
-    AppendLogLine({L"      Undo record not kept in ", folder, L", ", why,
-                   L"; until the run ends its entries are kept in its own folder"});
+    AppendLogLine(L"      Undo record not kept in " + folder + L", " + why +
+                  L"; until the run ends its entries are kept in its own folder");
 }
 
 TUndoRecordAppend TUndoRecordPlace::Append() {
@@ -156,7 +183,7 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
         usable = !entries || UseRunFolder(result.Base, result.CreatedFolder);
     }
     if (!usable) {
-        AppendLogLine({L"      No folder can hold the undo record: ", result.Base});
+        AppendLogLine(L"      No folder can hold the undo record: " + result.Base);
         result.Base.clear();
         return result;
     }
@@ -164,6 +191,7 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
         result.Written = true;
         return result;
     }
+    RememberFolderMade(result);
     if (!AnyFileOf(result.Base))
         DropReplayMark(result.Base, home == TUndoRecordHome::Named ? TFolderOwner::Script : TFolderOwner::Run);
     const size_t before = NativeLogEntryCount(result.Base);
@@ -171,6 +199,18 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
     result.Written = AppendNativeLogs(result.Base, made);
     if (entries && result.Written) NoteRunPart(result.Base, before, NativeLogEntryCount(result.Base));
     return result;
+}
+
+// The folder an append made for a set is the run's for every later append
+// there too: a replay leaves it no more than the one an append makes then.
+void TUndoRecordPlace::RememberFolderMade(TUndoRecordAppend& appended) {
+    const TStateHold hold(stateLock_);
+    const auto same = [&](const TFolderMade& made) { return SameText(made.Base, appended.Base); };
+    const auto found = std::find_if(foldersMade_.begin(), foldersMade_.end(), same);
+    if (!appended.CreatedFolder.empty() && found == foldersMade_.end())
+        foldersMade_.push_back({appended.Base, appended.CreatedFolder});
+    else if (appended.CreatedFolder.empty() && found != foldersMade_.end())
+        appended.CreatedFolder = found->Folder;
 }
 
 void TUndoRecordPlace::NoteRunPart(const std::wstring& base, size_t first, size_t end) {
@@ -207,7 +247,7 @@ bool TUndoRecordPlace::RunEntriesLost(std::wstring& lostBase) {
         if (EnsureNativeLogFiles(part.Base, false)) continue;
         lost_ = true;
         lostBase = lostBase_ = part.Base;
-        AppendLogLine({L"      The undo record this run wrote is gone: ", part.Base});
+        AppendLogLine(L"      The undo record this run wrote is gone: " + part.Base);
         return true;
     }
     return false;
@@ -219,6 +259,7 @@ void TUndoRecordPlace::RemoveAppended(const TUndoRecordAppend& appended) {
         // The run's parts there go with the set: no later rollback finds them.
         const TStateHold hold(stateLock_);
         std::erase_if(parts_, [&](const TRunRecordPart& part) { return SameText(part.Base, appended.Base); });
+        std::erase_if(foldersMade_, [&](const TFolderMade& made) { return SameText(made.Base, appended.Base); });
     }
     for (const std::wstring& file : NativeLogFileNames(appended.Base)) DeleteTrustedFile(file);
     DropReplayMark(appended.Base, TFolderOwner::Run);
@@ -289,7 +330,7 @@ void CutRunPart(const TRunRecordPart& part) {
         // The rollback's mark of those entries is no mark of what is left.
         DropReplayMark(part.Base, part.Owner());
     } catch (const EEngineError& error) {
-        AppendLogLine({L"      The entries taken back stay in the undo record ", part.Base, L": ", error.Message()});
+        AppendLogLine(L"      The entries taken back stay in the undo record " + part.Base + L": " + error.Message());
     }
 }
 
@@ -329,7 +370,7 @@ bool TUndoRecordPlace::RemovalRecordMissing() {
     if (Home() != TUndoRecordHome::Named || std::none_of(madeSets_.begin(), madeSets_.end(), same) ||
         std::any_of(parts_.begin(), parts_.end(), [&](const TRunRecordPart& part) { return same(part.Base); }))
         return false;
-    AppendLogLine({L"      The set \"NATIVE_LOGGING\" names was missing, this run made it: ", base});
+    AppendLogLine(L"      The set \"NATIVE_LOGGING\" names was missing, this run made it: " + base);
     for (const std::wstring& file : NativeLogFileNames(base))
         if (GetFileSize64(file) == 0) DeleteTrustedFile(file, TFolderOwner::Script);
     return true;
@@ -366,7 +407,61 @@ void TUndoRecordPlace::Reset() {
     refusal_.clear();
     parts_.clear();
     madeSets_.clear();
-    takenBack_ = wholeTakenBack_ = lost_ = false;
+    foldersMade_.clear();
+    takenBack_ = wholeTakenBack_ = lost_ = writeAhead_ = checked_ = false;
+}
+
+void TUndoRecordPlace::StartRun() {
+    const TStateHold hold(stateLock_);
+    Reset();
+    writeAhead_ = true;
+}
+
+void TUndoRecordPlace::WriteAhead() {
+    {
+        const TStateHold hold(stateLock_);
+        if (!writeAhead_) return;
+    }
+    if (!HasPendingNativeLog() || AppendToCheckedSet() || !MayWriteAheadAt(Base(), Home())) return;
+    const TUndoRecordAppend appended = Append();
+    const TStateHold hold(stateLock_);
+    checked_ = appended.Written && !appended.Lost && !parts_.empty() && SameText(parts_.back().Base, appended.Base);
+}
+
+// The pending entries appended to the set the run's last append checked,
+// while the place is still that set. False when they went nowhere.
+bool TUndoRecordPlace::AppendToCheckedSet() {
+    std::unique_lock<std::mutex> writing(appendLock_, std::try_to_lock);
+    if (!writing.owns_lock()) return false;
+    const TStateHold hold(stateLock_);
+    if (!checked_ || parts_.empty() || !SameText(parts_.back().Base, Base())) return false;
+    const size_t written = AppendToCheckedNativeLogs(parts_.back().Base);
+    checked_ = written > 0;
+    if (!checked_) return false;
+    parts_.back().End += written;
+    takenBack_ = false;
+    return true;
+}
+
+void TUndoRecordPlace::TakeBackLastWritten() {
+    const std::lock_guard<std::mutex> writing(appendLock_);
+    const TStateHold hold(stateLock_);
+    if (!writeAhead_ || parts_.empty()) return;
+    TRunRecordPart& part = parts_.back();
+    try {
+        TNativeLogLists lists = ReadNativeLogSet(part.Base, part.Owner());
+        if (lists.Count() != part.End) return;
+        for (auto list : {&TNativeLogLists::Elements, &TNativeLogLists::Data, &TNativeLogLists::Weight,
+                          &TNativeLogLists::Bitness})
+            (lists.*list).pop_back();
+        WriteNativeLogSet(part.Base, lists);
+    } catch (const EEngineError& error) {
+        AppendLogLine(L"      The entry of a change that did not take place stays in the undo record " + part.Base +
+                      L": " + error.Message());
+        checked_ = false;
+        return;
+    }
+    if (--part.End == part.First) parts_.pop_back();
 }
 
 }  // namespace kf

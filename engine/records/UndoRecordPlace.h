@@ -39,7 +39,8 @@ struct TUndoRecordAppend {
     bool Written = false;
     // Where they went; empty when no place could be used.
     std::wstring Base;
-    // The outermost folder the append made (trailing backslash), or empty.
+    // The outermost folder the append, or an earlier one of the run, made
+    // for the set (trailing backslash), or empty.
     std::wstring CreatedFolder;
     // Entries this run wrote are gone with their set's files (LostBase):
     // nothing can take them back, and no install may be registered on them.
@@ -131,9 +132,25 @@ public:
     void DropNamedSet();
     // A new run: decided again, nothing recorded yet.
     void Reset();
+    // A script run's start: Reset, and from now on each entry reaches the
+    // record as it is made, before the change it undoes (WriteAhead), so
+    // that a run killed after a change leaves the change's entry where the
+    // next run of the product finds it: its install appends after it, its
+    // removal takes it back.
+    void StartRun();
+    // Writes the pending entries now (in a script run only): to the set
+    // the run's last append checked and wrote whole, without reading it
+    // again, else through Append. Entries that cannot be written stay
+    // pending, for the next append.
+    void WriteAhead();
+    // The entry the run wrote last is taken out of its set again (its
+    // change did not take place), where nothing was written after it.
+    void TakeBackLastWritten();
 
 private:
     void Decide();
+    bool AppendToCheckedSet();
+    void RememberFolderMade(TUndoRecordAppend& appended);
     bool RunEntriesLost(std::wstring& lostBase);
     void NoteRunPart(const std::wstring& base, size_t first, size_t end);
     bool WroteInRunFolder() const;
@@ -156,9 +173,17 @@ private:
     std::wstring refusal_;
     std::vector<TRunRecordPart> parts_;
     std::vector<std::wstring> madeSets_;  // named sets whose files the run made
+    struct TFolderMade {
+        std::wstring Base, Folder;
+    };
+    std::vector<TFolderMade> foldersMade_;  // the outermost folder an append made for a set
     bool takenBack_ = false;
     bool wholeTakenBack_ = false;
     bool lost_ = false;  // what the run wrote was found gone (at lostBase_)
+    bool writeAhead_ = false;
+    // The last part's set was checked and written whole by an append, and
+    // every entry since reached it: the next goes there unread.
+    bool checked_ = false;
     std::wstring lostBase_;
 };
 

@@ -50,6 +50,24 @@ void NoteWrittenLogSet(std::wstring_view base) {
     WrittenSets()[UpperCase(base)] = std::move(set);
 }
 
+void NoteAppendedLogLines(std::wstring_view base, const TNativeLogLists& appended) {
+    {
+        const std::lock_guard<std::mutex> hold(writtenLock);
+        const auto found = WrittenSets().find(UpperCase(base));
+        if (found != WrittenSets().end()) {
+            const std::vector<std::wstring>* lists[] = {&appended.Elements, &appended.Data, &appended.Weight,
+                                                        &appended.Bitness};
+            for (size_t i = 0; i < found->second.size(); ++i) {
+                if (lists[i]->empty()) continue;
+                found->second[i].Lines += lists[i]->size();
+                found->second[i].Last = lists[i]->back();
+            }
+            return;
+        }
+    }
+    NoteWrittenLogSet(base);
+}
+
 void ForgetWrittenLogSet(std::wstring_view base) {
     const std::lock_guard<std::mutex> hold(writtenLock);
     WrittenSets().erase(UpperCase(base));

@@ -6,9 +6,14 @@
 
 namespace kf {
 
+struct TNativeLogLists;
+
 // The set at Base holds now what this process wrote to it: each file's
 // line count and last line are kept.
 void NoteWrittenLogSet(std::wstring_view base);
+// Lines this process appended to a set it noted: each file's count and last
+// line move on without the files being read again.
+void NoteAppendedLogLines(std::wstring_view base, const TNativeLogLists& appended);
 // Whether the set at Base still holds what this process last wrote to it:
 // each file as many lines at least, the last of them where it stood. True
 // for a set this process did not write, and for a file that cannot be

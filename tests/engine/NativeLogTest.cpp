@@ -141,12 +141,15 @@ TEST_F(NativeLogTest, AppendCreatesFolderOnlyWithEntriesAndTrimsUnevenSets) {
     EXPECT_EQ(ReadNativeLogSet(base).Data, (std::vector<std::wstring>{L"C:\\one", L"C:\\two"}));
 
     auto files = NativeLogFileNames(base);
-    SaveUtf8Lines(files[2], {L"1024"}, false);  // weight file one line short
+    // The weight file one line short: the set is trimmed before the new
+    // entry goes in, so that its lines stand together in all four files
+    // (appended to the uneven set, its weight was paired with "two").
+    SaveUtf8Lines(files[2], {L"1024"}, false);
     WriteNativeLogEntry(L"Create File", L"C:\\three");
     AppendNativeLogs(base, created);
     EXPECT_EQ(created, L"");
     auto set = ReadNativeLogSet(base);
-    EXPECT_EQ(set.Data, (std::vector<std::wstring>{L"C:\\one", L"C:\\two"}));
+    EXPECT_EQ(set.Data, (std::vector<std::wstring>{L"C:\\one", L"C:\\three"}));
     EXPECT_EQ(LoadUtf8Lines(files[0]).size(), 2u);
     EXPECT_EQ(test::ReadBytes(files[0]).substr(0, 3), std::string(kUtf8Bom));  // rewritten whole
 }

@@ -11,6 +11,7 @@
 #include "engine/platform/ShellFolders.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
+#include "engine/records/UndoRecordPlace.h"
 #include "interpreter/ProductCacheUpdate.h"
 #include "interpreter/RunEnvironment.h"
 #include "interpreter/ScriptRun.h"
@@ -19,6 +20,7 @@
 #include "tests/engine/TestLinks.h"
 #include "tests/interpreter/ScriptRunner.h"
 #include "tests/interpreter/ScriptedFolderPicker.h"
+#include "tests/workers/RecordedWhenMade.h"
 #include "workers/NativeQueue.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +107,8 @@ TEST_F(InstallCommandsTest, RunAtOnceThroughTheNativeEngine) {
     EXPECT_FALSE(IsExistingFile(target + L"docs\\b.txt"));  // installed, then deleted
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"ran");
     for (size_t line = 4; line < 8; ++line) EXPECT_EQ(ScriptRun().ActionLineStates.at(line), L"TRUE") << line;
-    // The undo record of what was made waits for "Apply Changes".
-    EXPECT_GE(PendingNativeLog().Count(), 4u);
+    // The undo record of what was made is on disk before "Apply Changes".
+    EXPECT_GE(NativeLogEntryCount(UndoRecordPlace().Base()), 4u);
 }
 
 TEST_F(InstallCommandsTest, DelayedUntilApplyChangesOnlyQueues) {
@@ -482,12 +484,12 @@ TEST_F(InstallCommandsTest, AFolderOrFileNotGivenIsARuntimeErrorOfItsLine) {
             HeaderAt(lines.size() + 1, L"H1");
             lines.push_back(line);
             lines.push_back({L"Set Variable", {L"AFTER", L"ran"}});
-            const size_t queued = NativeQueue().Entries.size();
+            const size_t queued = NativeQueue().Entries.size(), recorded = RunRecordNow().Count();
             EXPECT_EQ(runner.RunLines(lines).ExitCode, 11);
             EXPECT_TRUE(runner.TraceHas(told));
             EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"<absent>");
             EXPECT_EQ(NativeQueue().Entries.size(), queued);
-            EXPECT_EQ(PendingNativeLog().Count(), 0u);
+            EXPECT_EQ(RunRecordNow().Count(), recorded);
         }
     }
     // An assembly into the global assembly cache needs no folder.

@@ -170,10 +170,10 @@ TEST_F(UndoRecordTest, ANamedSetInAFolderOthersMayWriteServesARunThatIsNotElevat
 }
 
 // The same run, the named folder swapped for a link to another folder
-// while a page is shown: the link is not followed. The entries go to the
-// run's own folder, the install answers that its record cannot be kept and
-// takes back what the run did, and the folder the link leads to keeps its
-// set as it was.
+// while a page is shown, before the change: the link is not followed. The
+// entries go to the run's own folder, the install answers that its record
+// cannot be kept and takes back what the run did, and the folder the link
+// leads to keeps its set as it was.
 TEST_F(UndoRecordTest, ALinkInPlaceOfTheNamedFolderIsNotFollowed) {
     const TSeamGuard<TElevationQuery> notElevated(SetElevationQuery, NotElevated);
     const std::wstring folder = dir / L"MyApp", moved = dir / L"elsewhere", base = folder + L"\\undo";
@@ -183,8 +183,8 @@ TEST_F(UndoRecordTest, ALinkInPlaceOfTheNamedFolderIsNotFollowed) {
         MakeFolderLink(dir.Path(), L"MyApp", moved);
     };
     runner.RunLines(Then(Start(dir / L"cache\\"), {{L"Set Variable", {L"NATIVE_LOGGING", base}},
-                                                    {L"Create Folder", {L"$TARGETDIR$made"}},
                                                     {L"Display Dialog", {L"hook", L"", L"TRUE", L"", L"", L""}},
+                                                    {L"Create Folder", {L"$TARGETDIR$made"}},
                                                     {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}));
     EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"ERROR");
     EXPECT_EQ(TScriptRunner::Var(L"LASTERROR").rfind(L"The undo record cannot be kept", 0), 0u)

@@ -8,6 +8,7 @@
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/security/RecordingNetApi.h"
 #include "tests/interpreter/ScriptRunner.h"
+#include "tests/workers/RecordedWhenMade.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,14 @@ TEST_F(AccountCommands, WhatTheScriptCreatedIsRemovedByTheRollbackAndThePassword
     EXPECT_TRUE(Called(L"NetLocalGroupDel (null) KfGroup"));
     EXPECT_TRUE(Called(L"NetShareDel (null) Kf Share"));
     for (const std::wstring& line : runner_.TraceLines()) EXPECT_EQ(line.find(L"Kf#Secret77"), std::wstring::npos) << line;
-    for (const std::wstring& entry : PendingNativeLog().Data) EXPECT_EQ(entry.find(L"Kf#Secret77"), std::wstring::npos);
+    for (const std::wstring& entry : RunRecordNow().Data) EXPECT_EQ(entry.find(L"Kf#Secret77"), std::wstring::npos);
 }
 
 TEST_F(AccountCommands, AUserThatExistsIsNotMadeAMemberAndFailuresAreTraced) {
     net_.Answers[L"NetUserAdd"] = NERR_UserExists;
     net_.Answers[L"NetLocalGroupDel"] = NERR_GroupNotFound;
     runner_.RunLines({
+        {L"Set Variable", {L"OVERRIDECACHE", dir_ / L"cache\\"}},
         {L"Create User", {L"S-1-5-32-545", L"", L"", L"pw", L"", L"", L"", L"", L"Administrators"}},
         {L"Delete Group", {L"Kf Missing", L""}},
         {L"Delete Share", {L"KfMissing", L""}},
@@ -86,60 +88,7 @@ TEST_F(AccountCommands, AUserThatExistsIsNotMadeAMemberAndFailuresAreTraced) {
     EXPECT_TRUE(runner_.TraceHas(L"Kf Missing: "));
     EXPECT_TRUE(runner_.TraceHas(L"KfMissing: "));
     EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"reached");
-    EXPECT_TRUE(PendingNativeLog().Elements.empty());
-}
-
-// What a run killed while the system makes a user, group or share leaves:
-// the pending undo entries at each making call. The entry stands before the
-// call, so that the record still takes the new one away; one of that name
-// that is there already is not the run's and gets none (its removal would
-// delete someone else's account); one the system refuses loses its entry.
-TEST_F(AccountCommands, EachIsRecordedBeforeItIsMadeAndNeverWhenItWasThere) {
-    struct Case {
-        const wchar_t* name;
-        bool there;
-        DWORD refusal;
-        std::vector<std::wstring> whileMaking;
-    };
-    // The undo entries as the record keeps them: the server (none) and the name.
-    const std::wstring group = L"Delete Group \",KfGroup\"", user = L"Delete User \",KfUser\"",
-                       share = L"Delete Share \",\"\"Kf Share\"\"\"";
-    const Case cases[] = {
-        {L"new",
-         false,
-         0,
-         {L"NetLocalGroupAdd: " + group, L"NetUserAdd: " + group + L"; " + user,
-          L"NetShareAdd: " + group + L"; " + user + L"; " + share}},
-        {L"there already", true, ERROR_ALREADY_EXISTS, {L"NetLocalGroupAdd: ", L"NetUserAdd: ", L"NetShareAdd: "}},
-        {L"refused",
-         false,
-         ERROR_ACCESS_DENIED,
-         {L"NetLocalGroupAdd: " + group, L"NetUserAdd: " + user, L"NetShareAdd: " + share}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PendingNativeLog().Clear();
-        net_.Accounts.clear();
-        net_.Shares.clear();
-        if (c.there) {
-            net_.Accounts = {L"KfUser", L"KfGroup"};
-            net_.Shares[L"Kf Share"] = SHARE_INFO_2{};
-        }
-        for (const wchar_t* call : {L"NetUserAdd", L"NetLocalGroupAdd", L"NetShareAdd"}) net_.Answers[call] = c.refusal;
-        std::vector<std::wstring> seen;
-        net_.WhileMaking = [&](const std::wstring& call) {
-            const TNativeLogLists& log = PendingNativeLog();
-            std::wstring entries;
-            for (size_t i = 0; i < log.Count(); ++i)
-                entries += (i ? L"; " : L"") + log.Elements[i] + L" " + log.Data[i];
-            seen.push_back(call + L": " + entries);
-        };
-        runner_.RunLines({{L"Create Group", {L"KfGroup", L"", L""}},
-                          {L"Create User", {L"KfUser", L"", L"", L"pw", L"", L"", L"", L"", L"", L"TRUE"}},
-                          {L"Create Share", {dir_.Path() + L"\\", L"Kf Share", L""}}});
-        EXPECT_EQ(seen, c.whileMaking);
-        EXPECT_EQ(PendingNativeLog().Count(), c.refusal ? 0u : 3u);
-    }
+    EXPECT_EQ(RunRecordNow().Count(), 0u);
 }
 
 TEST_F(AccountCommands, AGroupThatCannotBeJoinedIsTraced) {

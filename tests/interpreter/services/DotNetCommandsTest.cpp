@@ -151,7 +151,7 @@ TEST_F(DotNetCommandsTest, FailuresGoThroughTheErrorPolicy) {
         EXPECT_EQ(TScriptRunner::Var(L"AFTER"), L"reached") << c.Name;
         EXPECT_TRUE(runner.TraceHas(c.Trace)) << c.Name;
         EXPECT_FALSE(runner.TraceHas(L"< RegAsm.exe")) << c.Name;
-        EXPECT_EQ(PendingNativeLog().Count(), 0u) << c.Name;
+        EXPECT_EQ(RunRecordNow().Count(), 0u) << c.Name;
     }
 }
 

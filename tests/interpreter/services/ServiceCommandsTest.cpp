@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace kf::test {
@@ -192,9 +194,60 @@ TEST_F(ServiceCommandsTest, AnotherServiceOfTheNameKeepsItsDescription) {
     runner.RunLines(lines);
     const std::wstring key = std::wstring(L"SYSTEM\\CurrentControlSet\\Services\\") + kService;
     EXPECT_EQ(ReadRegistryText(HKEY_LOCAL_MACHINE, key, L"Description").value_or(L"<none>"), L"Theirs");
-    const TNativeLogLists& log = PendingNativeLog();
+    const TNativeLogLists log = RunRecordNow();
     for (size_t i = 0; i < log.Count(); ++i)
         EXPECT_EQ(log.Data[i].find(key), std::wstring::npos) << WideToUtf8(log.Elements[i] + L": " + log.Data[i]);
+}
+
+// A first install killed once its worker made the service, before "Apply
+// Changes": the service's entry is in the product's record on disk at that
+// moment already, and the next run of the product takes the service away,
+// the removal at once or the removal of an install run again (which
+// appends to that record). The kill is the record put back as it stood
+// when the service was made, and the run's memory lost. The entry was in
+// memory alone, which the kill took: both removals left the service.
+TEST_F(ServiceCommandsTest, TheNextRunOfAKilledInstallTakesItsServiceAway) {
+    const std::wstring cache = dir / L"cache\\";
+    runner.ScriptValues = [previous = runner.ScriptValues](CompiledScriptValues& values) {
+        previous(values);
+        values.ProductCode = L"{KF-KILLED-SERVICE}";
+        values.RevisionCode = L"{KF-KILLED-REV}";
+    };
+    const std::wstring record = cache + L"{KF-KILLED-REV}\\{KF-KILLED-SERVICE}";
+    const auto run = [&](const std::vector<TLine>& more) {
+        std::vector<TLine> lines = {{L"Set Variable", {L"NATIVE_ENGINE", L"TRUE"}},
+                                    {L"Set Variable", {L"OVERRIDECACHE", cache}},
+                                    {L"Set Variable", {L"DATADIR", data}},
+                                    {L"Set Variable", {L"TARGET", target}}};
+        lines.insert(lines.end(), more.begin(), more.end());
+        runner.RunLines(lines);
+    };
+    const TLine install = {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}},
+                remove = {L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}};
+    const struct {
+        const char* name;
+        std::vector<TLine> next;
+    } cases[] = {{"the removal", {remove}}, {"an install again, then its removal", {install, remove}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<TNativeLogLists> atKill;
+        NativeFaults.AfterAttempt = [&] {
+            if (!atKill && ServiceExists()) atKill = ReadNativeLogFiles(record);
+        };
+        run({Install()});
+        NativeFaults.AfterAttempt = nullptr;
+        PendingNativeLog().Clear();
+        ASSERT_TRUE(atKill && ServiceExists());
+        if (atKill->Count() > 0) WriteNativeLogSet(record, *atKill);
+        for (const TLine& next : c.next) {
+            run({next});
+            EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+        }
+        EXPECT_FALSE(ServiceExists());
+        EXPECT_FALSE(IsExistingFile(target + L"kftestservice.exe"));
+        RemoveTestService();
+        std::filesystem::remove_all(cache);
+    }
 }
 
 TEST_F(ServiceCommandsTest, AFailureLaterInApplyChangesRollsTheServiceBack) {
