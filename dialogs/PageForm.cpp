@@ -229,7 +229,7 @@ void TPoolTemplate::LogReadError(TReader*, const std::wstring& message, bool& ha
 }
 
 void TPoolTemplate::TraceLeftOut(const std::wstring& message) const {
-    AppendLogLine(L"      Dialog page \"" + formFileName_ + L"\": " + message);
+    AppendLogLine({L"      Dialog page \"", formFileName_, L"\": ", message});
 }
 
 void TPoolTemplate::FormCreate(TObject*) {

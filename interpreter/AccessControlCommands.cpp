@@ -48,7 +48,7 @@ std::unique_ptr<TSuccessorSecurityObject> OpenObject(int kind, const std::wstrin
 }
 
 struct TGrantee {
-    const wchar_t* Label;
+    TTextPart Label;
     IAccount Account;
 };
 
@@ -74,8 +74,7 @@ void Grant(const TScriptRun& run, TSuccessorSecurityObject& object, bool contain
     TPermissionKinds kinds = GrantedKinds(run);
     for (const TGrantee& grantee : Grantees(run)) {
         if (!grantee.Account->GetSid()) {
-            TraceCommandNote(run, std::wstring(L"no account for ") + grantee.Label + L": " +
-                                      grantee.Account->GetErrorText());
+            TraceCommandNote(run, {L"no account for ", grantee.Label, L": ", grantee.Account->GetErrorText()});
             continue;
         }
         if (container) object.SetAccessEx(grantee.Account, kinds, 0, true, true, false, false);
@@ -93,7 +92,7 @@ void ChangeAccess(const TScriptRun& run, int kind, const std::wstring& name) {
         object->ClearDacl();
         object->Apply();
     } else if (Flag(run, 11)) {
-        TraceCommandNote(run, L"everyone gets full control of " + name);
+        TraceCommandNote(run, {L"everyone gets full control of ", name});
         object->GrantFullAccess(EveryoneAccount());
         object->Apply();
     }
@@ -104,15 +103,15 @@ void SetAccessControl(TScriptRun& run) {
     std::optional<TRegistryViewFrame> view;
     if (Flag(run, kFileFlag)) redirection.emplace();
     if (Flag(run, kKeyFlag)) view.emplace();
-    const std::wstring name = ExpandScriptPath(ParamLocalized(run, 1, 1));
     int kind = ObjectKind(run);
     if (kind == 0) return;
     // A file that is no full path would be one where the setup happens to stand.
-    if (kind == kFileFlag) RequireFullPath(run, name, L"file");
+    const bool file = kind == kFileFlag;
+    const std::wstring name = ParamNamedLocalizedPath(run, 1, 1, file ? L"file" : L"object", file);
     try {
         ChangeAccess(run, kind, name);
     } catch (const EEngineError& error) {
-        TraceCommandNote(run, name + L": " + error.Message());
+        TraceCommandNote(run, {name, L": ", error.Message()});
     }
 }
 

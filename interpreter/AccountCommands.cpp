@@ -2,7 +2,8 @@
 // "Create Group", "Delete Group", "Create Share" and "Delete Share". None
 // writes a variable; a failure goes to the trace and the script goes on.
 // What a script creates is written to the undo record, so that a rollback
-// and the uninstall remove it.
+// and the uninstall remove it; one of that name that was there already is
+// not the run's and is not written.
 #include "engine/core/ScriptVariables.h"
 #include "engine/platform/SecurityBasic.h"
 #include "engine/records/NativeLog.h"
@@ -11,6 +12,8 @@
 #include "services/admin/NetworkShare.h"
 #include "services/admin/UserGroup.h"
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace kf {
@@ -18,7 +21,26 @@ namespace kf {
 namespace {
 
 void TraceStatus(const TScriptRun& run, const std::wstring& object, DWORD status) {
-    if (status != NERR_Success) TraceCommandNote(run, object + L": " + ErrorCodeToText(status));
+    if (status != NERR_Success) TraceCommandNote(run, {object, L": ", ErrorCodeToText(status)});
+}
+
+// Makes something with its undo entry written first, so that a run killed
+// while the system makes it still names it. Something of that name that is
+// there already (Exists) is not the run's and gets no entry; the entry goes
+// again when the making fails. Whether Make made it.
+bool MadeWithEntryFirst(bool exists, std::wstring_view operation, const std::wstring& data,
+                        const std::function<bool()>& make) {
+    if (exists) return make();
+    WriteNativeLogEntry(operation, data);
+    bool made = false;
+    try {
+        made = make();
+    } catch (...) {
+        RemoveLastNativeLogEntry();
+        throw;
+    }
+    if (!made) RemoveLastNativeLogEntry();
+    return made;
 }
 
 // Each item of the comma text, read once more as comma text: its first item.
@@ -47,10 +69,14 @@ void CreateUser(TScriptRun& run) {
     user.Server = ParamText(run, 8);
     user.Groups = GroupNames(ParamText(run, 9));
     user.AddExistingUser = ParamFlag(run, 10);
-    NET_API_STATUS status = CreateLocalUser(user);
-    if (status == NERR_Success) WriteNativeLogEntry(L"Create User", ToCommaText({user.Server, user.UserName}));
+    NET_API_STATUS status = NERR_Success;
+    MadeWithEntryFirst(LocalUserExists(user.Server, user.UserName), L"Create User",
+                       ToCommaText({user.Server, user.UserName}), [&] {
+                           status = CreateLocalUser(user);
+                           return status == NERR_Success;
+                       });
     if (status == NERR_UserExists && !user.AddExistingUser)
-        TraceCommandNote(run, user.UserName + L" exists already: not added to the groups");
+        TraceCommandNote(run, {user.UserName, L" exists already: not added to the groups"});
     else
         TraceStatus(run, user.UserName, status);
     for (const auto& [group, failure] : user.FailedJoins)
@@ -66,8 +92,11 @@ void DeleteUser(TScriptRun& run) {
 // Parameters: 1 group name, 2 comment, 3 server.
 void CreateGroup(TScriptRun& run) {
     std::wstring name = ParamText(run, 1), server = ParamText(run, 3);
-    NET_API_STATUS status = CreateLocalGroup(server, name, ParamText(run, 2));
-    if (status == NERR_Success) WriteNativeLogEntry(L"Create Group", ToCommaText({server, name}));
+    NET_API_STATUS status = NERR_Success;
+    MadeWithEntryFirst(LocalGroupExists(server, name), L"Create Group", ToCommaText({server, name}), [&] {
+        status = CreateLocalGroup(server, name, ParamText(run, 2));
+        return status == NERR_Success;
+    });
     TraceStatus(run, name, status);
 }
 
@@ -88,20 +117,25 @@ std::pair<std::wstring, std::wstring> SplitServer(const std::wstring& text) {
 void CreateShare(TScriptRun& run) {
     TRedirectionOffFrame frame;
     auto [path, server] = SplitServer(Param(run, 1));
+    RequireNamedParts(run, path, L"folder");
     path = ExpandScriptPath(path);
     server = ExpandScriptPath(server);
     std::wstring name = ExpandScriptPath(ParamLocalized(run, 2, 1));
     std::wstring remark = ExpandScriptPath(ParamLocalized(run, 3, 2));
-    IShare share = CreateNetworkShare(path, name, remark, 0xFF, L"", std::nullopt, true, false, -1, server);
-    if (share->GetValid()) WriteNativeLogEntry(L"Create Share", ToCommaText({server, share->GetNetName()}));
-    else TraceCommandNote(run, name + L": " + share->GetErrorText());
+    const std::wstring shareName = NormaliseShareName(name);
+    IShare share;
+    MadeWithEntryFirst(NetworkShareExists(server, shareName), L"Create Share", ToCommaText({server, shareName}), [&] {
+        share = CreateNetworkShare(path, name, remark, 0xFF, L"", std::nullopt, true, false, -1, server);
+        return share->GetValid();
+    });
+    if (!share->GetValid()) TraceCommandNote(run, {name, L": ", share->GetErrorText()});
 }
 
 // Parameters: 1 share name and "|" server.
 void DeleteShare(TScriptRun& run) {
     auto [name, server] = SplitServer(ParamLocalized(run, 1, 1));
     IShare share = OpenNetworkShare(ExpandScriptPath(name), ExpandScriptPath(server));
-    if (!share->Delete()) TraceCommandNote(run, name + L": " + share->GetErrorText());
+    if (!share->Delete()) TraceCommandNote(run, {name, L": ", share->GetErrorText()});
 }
 
 constexpr TCommandEntry kAccountCommands[] = {

@@ -103,7 +103,7 @@ bool UseProductCacheFolder(TScriptRun& run, std::wstring& folder) {
         folder = GetProductCacheFolder();
         return true;
     } catch (const EEngineError& error) {
-        AppendLogLine(L"      " + error.Message());
+        AppendLogLine({L"      ", error.Message()});
         if (IsNativeEngine()) RunNativeRollback();
         SetLastErrorText(run, error.Message());
         return false;
@@ -131,7 +131,7 @@ bool KeepInstallRecords(TScriptRun& run, const std::wstring& folder) {
     } catch (const EEngineError& failure) {
         error = failure.Message();
     }
-    AppendLogLine(L"      " + error);
+    AppendLogLine({L"      ", error});
     if (IsNativeEngine()) RunNativeRollback();
     SetLastErrorText(run, error);
     return false;

@@ -126,11 +126,18 @@ void Compress7ZipArchive(TScriptRun& run) {
     SetCommandResult(run, Param(run, 10), WrittenArchiveResult(DirectCompressOutcome, DirectCompressInputs.Archive));
 }
 
+// A member whose part comes out empty ("docs\$LANG$") would take the
+// whole folder above it out of the archive.
+void RequireNamedMembers(const TScriptRun& run) {
+    for (const std::wstring& member : SplitArchiveItems(Param(run, 3))) RequireNamedParts(run, member, L"member");
+}
+
 void Delete7ZipArchive(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
     DirectDeleteInputs.Window = run.ModelessPageWindow;
     DirectDeleteInputs.Archive = ParamFullPath(run, 1, L"file");
     DirectDeleteInputs.Password = ParamText(run, 2);
+    RequireNamedMembers(run);
     DirectDeleteInputs.MembersText = ParamPath(run, 3);
     if (!WaitForArchiveWorker(run, DirectDeleteWorker, WorkerWatchdogs().teemTimer,
                               std::make_shared<TDirectDeleteMedia>(), L"Cancel at Delete-7Zip Time"))

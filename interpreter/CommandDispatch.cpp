@@ -102,7 +102,7 @@ void TraceUnknownCommand(const TScriptRun& run) {
         const std::wstring& source = sources.At(run.ProgramCounter - 1);
         where = GetSourceRefName(source, false) + L" line " + IntToText(GetSourceRefNumber(source) + 1LL);
     }
-    AppendLogLine(L"      Unknown command \"" + run.CurrentCommand + L"\" (" + where + L"): the line does nothing");
+    AppendLogLine({L"      Unknown command \"", run.CurrentCommand, L"\" (", where, L"): the line does nothing"});
 }
 
 }  // namespace

@@ -33,20 +33,62 @@ void RequireFullPath(const TScriptRun& run, const std::wstring& path, std::wstri
                            L"\" is not a full path (a misspelt or unset variable?)");
 }
 
-std::wstring ParamFullPath(const TScriptRun& run, int n, std::wstring_view what) {
-    std::wstring path = ParamPath(run, n);
-    RequireFullPath(run, path, what);
+void RequireNamedParts(const TScriptRun& run, std::wstring_view text, std::wstring_view what) {
+    const std::wstring part = EmptiedVariablePart(text);
+    if (!part.empty())
+        throw EEngineError(L"\"" + run.CurrentCommand + L"\": the " + std::wstring(what) + L" \"" + std::wstring(text) +
+                           L"\" has a part \"" + part +
+                           L"\" that comes out empty (an unset variable?): it would name what stands above it");
+}
+
+namespace {
+
+// Path, expanded from Text, once it names what the script wrote there.
+std::wstring Named(const TScriptRun& run, std::wstring_view text, std::wstring_view what, std::wstring path,
+                   bool full) {
+    if (full) RequireFullPath(run, path, what);
+    RequireNamedParts(run, text, what);
     return path;
+}
+
+}  // namespace
+
+std::wstring ParamNamedPath(const TScriptRun& run, int n, std::wstring_view what) {
+    return Named(run, Param(run, n), what, ParamPath(run, n), false);
+}
+
+std::wstring ParamNamedPathOnce(const TScriptRun& run, int n, std::wstring_view what) {
+    return Named(run, Param(run, n), what, ParamPathOnce(run, n), false);
+}
+
+std::wstring ParamFullPath(const TScriptRun& run, int n, std::wstring_view what) {
+    return Named(run, Param(run, n), what, ParamPath(run, n), true);
+}
+
+std::wstring ParamFullPathOnce(const TScriptRun& run, int n, std::wstring_view what) {
+    return Named(run, Param(run, n), what, ParamPathOnce(run, n), true);
 }
 
 bool ParamFlag(const TScriptRun& run, int n) { return IsTrueText(Param(run, n)); }
 
 long long ParamNumber(const TScriptRun& run, int n) { return TextToNumber(Param(run, n)); }
 
-std::wstring ParamLocalized(const TScriptRun& run, int n, int offset) {
+namespace {
+
+std::wstring Translated(const TScriptRun& run, int n, int offset) {
     std::wstring text = Param(run, n);
-    if (!run.CurrentLanguage.empty()) text = LocalizeParameter(text, Param(run, 0), offset);
-    return ExpandScriptVariables(text);
+    return run.CurrentLanguage.empty() ? text : LocalizeParameter(text, Param(run, 0), offset);
+}
+
+}  // namespace
+
+std::wstring ParamLocalized(const TScriptRun& run, int n, int offset) {
+    return ExpandScriptVariables(Translated(run, n, offset));
+}
+
+std::wstring ParamNamedLocalizedPath(const TScriptRun& run, int n, int offset, std::wstring_view what, bool full) {
+    const std::wstring text = Translated(run, n, offset);
+    return Named(run, text, what, ExpandScriptPath(ExpandScriptVariables(text)), full);
 }
 
 std::vector<std::wstring> ListItems(const std::wstring& text) {
@@ -78,18 +120,35 @@ void SetCommandResult(const TScriptRun& run, std::wstring_view name, std::wstrin
     OverrideScriptVariable(name, value, ActionContext(run));
 }
 
-void TraceCommandNote(const TScriptRun& run, std::wstring_view note) {
-    AppendLogLine(L"      " + run.CurrentCommand + L": " + std::wstring(note));
+namespace {
+
+void TraceNote(const TScriptRun& run, std::span<const TTextPart> note) {
+    std::vector<TTextPart> line{L"      ", run.CurrentCommand, L": "};
+    line.insert(line.end(), note.begin(), note.end());
+    Trace().AppendParts(line);
 }
 
-void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::wstring_view why) {
-    TraceCommandNote(run, why);
+}  // namespace
+
+void TraceCommandNote(const TScriptRun& run, TTextPart note) { TraceNote(run, {&note, 1}); }
+
+void TraceCommandNote(const TScriptRun& run, std::initializer_list<TTextPart> note) { TraceNote(run, PartsOf(note)); }
+
+void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, TTextPart why) {
+    ReportCommandFailure(run, name, {why});
+}
+
+void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::initializer_list<TTextPart> why) {
+    TraceNote(run, PartsOf(why));
     SetCommandResult(run, name, L"ERROR");
 }
 
-void ReportCommandError(const TScriptRun& run, std::wstring_view why) {
-    TraceCommandNote(run, why);
-    SetLastErrorText(run, why);
+void ReportCommandError(const TScriptRun& run, TTextPart why) { ReportCommandError(run, {why}); }
+
+void ReportCommandError(const TScriptRun& run, std::initializer_list<TTextPart> why) {
+    TraceNote(run, PartsOf(why));
+    const TJoinedText text = JoinedText(why);
+    SetScriptVariable(L"LASTERROR", SecretValues().Masked(text.Text, text.Own), ActionContext(run));
 }
 
 void SetLastErrorText(const TScriptRun& run, std::wstring_view text) {

@@ -3,8 +3,10 @@
 // result variable. Parameter N is the N-th line after the line's key in the
 // compiled script's parameter store (parameter 0 is the localisation key);
 // each handler treats the raw text as one of the kinds below.
+#include "engine/core/TextParts.h"
 #include "interpreter/ScriptRun.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +31,21 @@ std::wstring Secret(std::wstring value);
 // in the text as it stands. What names the path in the message ("file",
 // "folder").
 void RequireFullPath(const TScriptRun& run, const std::wstring& path, std::wstring_view what);
-// ParamPath, which must be a full path.
+// Raises a runtime error, before anything of the line runs, when a part of
+// Text, the parameter as written, is made only of variable references that
+// come out empty (EmptiedVariablePart): "C:\Data\$SUB$" with SUB empty names
+// C:\Data, and a command would delete, move, overwrite or change the rights
+// of the folder, key or value above the one the script means, with all
+// that is in it. What names the path in the message.
+void RequireNamedParts(const TScriptRun& run, std::wstring_view text, std::wstring_view what);
+// The readers of a parameter that names what the command deletes, moves,
+// renames, writes or changes: ParamPath and ParamPathOnce, after
+// RequireNamedParts.
+std::wstring ParamNamedPath(const TScriptRun& run, int n, std::wstring_view what);
+std::wstring ParamNamedPathOnce(const TScriptRun& run, int n, std::wstring_view what);
+// The same for a file or folder, which must also be a full path.
 std::wstring ParamFullPath(const TScriptRun& run, int n, std::wstring_view what);
+std::wstring ParamFullPathOnce(const TScriptRun& run, int n, std::wstring_view what);
 // "TRUE" in any letter case or "-1", not expanded.
 bool ParamFlag(const TScriptRun& run, int n);
 // A decimal integer, not expanded; EConvertError when it is none.
@@ -38,6 +53,11 @@ long long ParamNumber(const TScriptRun& run, int n);
 // A text shown to the user: translated while a language is loaded (Offset
 // counts the line's translatable texts from 1), then expanded.
 std::wstring ParamLocalized(const TScriptRun& run, int n, int offset);
+// A translated path of what the command deletes or changes (an object, a
+// task, a share), expanded as a path after RequireNamedParts; when Full, it
+// must be a full path too.
+std::wstring ParamNamedLocalizedPath(const TScriptRun& run, int n, int offset, std::wstring_view what,
+                                     bool full = false);
 
 // The items of a list value: its lines ("$NEWLINE$" or CR LF between
 // them), empty lines left out.
@@ -58,13 +78,17 @@ void CreateResultVariable(const TScriptRun& run, std::wstring_view name);
 // A missing variable is created empty, then the value is written through
 // the command-line protection; nothing for an empty name.
 void SetCommandResult(const TScriptRun& run, std::wstring_view name, std::wstring_view value);
-// A line of the trace file under the current command's name.
-void TraceCommandNote(const TScriptRun& run, std::wstring_view note);
+// A line of the trace file under the current command's name. A secret is
+// masked in the note's values, not in the engine's own words.
+void TraceCommandNote(const TScriptRun& run, TTextPart note);
+void TraceCommandNote(const TScriptRun& run, std::initializer_list<TTextPart> note);
 // A failed command: "ERROR" as its result, and why in the trace file.
-void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::wstring_view why);
+void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, TTextPart why);
+void ReportCommandFailure(const TScriptRun& run, std::wstring_view name, std::initializer_list<TTextPart> why);
 // A failure the script goes on after: why, in the trace file and in the
 // variable "LASTERROR".
-void ReportCommandError(const TScriptRun& run, std::wstring_view why);
+void ReportCommandError(const TScriptRun& run, TTextPart why);
+void ReportCommandError(const TScriptRun& run, std::initializer_list<TTextPart> why);
 // "LASTERROR" set to Text with every secret the run knows masked: the
 // script may show it or write it anywhere.
 void SetLastErrorText(const TScriptRun& run, std::wstring_view text);

@@ -69,8 +69,8 @@ bool RunDeferredExtraction(bool showCancelMessage, bool abortOnFailure) {
     if (payloadExtracted || MediaBesideExecutable()) return true;
     AppendLogLine(L"    <DeferredExtraction>");
     const bool extracted = ExtractPackage();
-    AppendLogLine(L"      " + packagePath +
-                  (extracted ? L" extracted" : L" not extracted: " + DirectExtractOutcome.ErrorText));
+    AppendLogLine(
+        {L"      ", packagePath, (extracted ? L" extracted" : L" not extracted: " + DirectExtractOutcome.ErrorText)});
     AppendLogLine(L"    </DeferredExtraction>");
     payloadExtracted = extracted;
     if (showCancelMessage && IsTrueText(GetScriptVariable(L"VRYN_IsCancelled")) &&

@@ -19,7 +19,10 @@ namespace kf {
 
 namespace {
 
+// The assembly is registered now and unregistered by the removal: a part
+// of its path that came out empty would name another one.
 void RunDotNetToolCommand(TScriptRun& run) {
+    RequireNamedParts(run, Param(run, 1), L"assembly");
     NativeQueue().PreArguments.clear();
     // A failed or cancelled native run ends the script as "Terminate Install" does.
     if (!RunNativeCommand(run)) run.LeaveLoop = true;
@@ -41,13 +44,13 @@ void RunRemoveAssemblies(TScriptRun& run) {
             const std::wstring program = tool();
             const long exitCode = RemoveAssembliesWithGacTool(assemblies, program);
             if (exitCode == 0) return;
-            TraceCommandNote(run, program + L" ended with exit code " + IntToText(exitCode));
+            TraceCommandNote(run, {program, L" ended with exit code ", IntToText(exitCode)});
         } catch (const EEngineError& error) {
             TraceCommandNote(run, error.Message());
         }
     }
     for (const std::wstring& kept : RemoveAssembliesFromCache(assemblies))
-        TraceCommandNote(run, L"the assembly cache kept " + kept);
+        TraceCommandNote(run, {L"the assembly cache kept ", kept});
 }
 
 constexpr TCommandEntry kDotNetCommands[] = {

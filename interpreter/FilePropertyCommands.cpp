@@ -69,8 +69,7 @@ void SetFileAttributesCommand(TScriptRun& run) {
     DWORD attributes = 0;
     for (int n = 2; n <= 5; ++n)
         if (ParamFlag(run, n)) attributes |= kFlags[n - 2];
-    const std::wstring path = ParamPathOnce(run, 1);
-    RequireFullPath(run, path, L"file");
+    const std::wstring path = ParamFullPathOnce(run, 1, L"file");
     SetFileAttributesW(path.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -79,8 +78,7 @@ void SetFileAttributesCommand(TScriptRun& run) {
 void SetFileCompression(TScriptRun& run) {
     TRedirectionOffFrame frame;
     constexpr uint16_t kModes[] = {0, 2, 3, 4, 5, 6};
-    CompressPath = ParamPathOnce(run, 1);
-    RequireFullPath(run, CompressPath, L"file");
+    CompressPath = ParamFullPathOnce(run, 1, L"file");
     for (int n = 4; n <= 9; ++n) {
         if (!ParamFlag(run, n)) continue;
         CompressMode = kModes[n - 4];
@@ -92,15 +90,14 @@ void SetFileCompression(TScriptRun& run) {
 
 void RenameFileOrFolder(TScriptRun& run) {
     TRedirectionOffFrame frame;
-    const std::wstring source = ParamPathOnce(run, 1), target = ParamPathOnce(run, 2);
-    RequireFullPath(run, source, L"source");
-    RequireFullPath(run, target, L"target");
+    const std::wstring source = ParamFullPathOnce(run, 1, L"source");
+    const std::wstring target = ParamFullPathOnce(run, 2, L"target");
     if (MoveFileW(source.c_str(), target.c_str())) {
         if (const std::wstring why = KeepWrittenFileAtRestart(target); !why.empty()) ReportCommandError(run, why);
         return;
     }
     const DWORD error = GetLastError();
-    ReportCommandError(run, L"\"" + source + L"\" not renamed to \"" + target + L"\": " + SystemErrorText(error));
+    ReportCommandError(run, {L"\"", source, L"\" not renamed to \"", target, L"\": ", SystemErrorText(error)});
 }
 
 // Signer "?": the signer's name of a trusted file, else empty; another

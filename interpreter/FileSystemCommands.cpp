@@ -108,12 +108,14 @@ void DeleteMatching(const std::wstring& mask) {
 
 // Only a folder below a drive's or share's root is cleared: an empty or
 // relative path would mean wherever the setup happens to stand, a root the
-// whole volume.
+// whole volume. Such a path is passed over; one with a part that came out
+// empty, which names the folder above the one meant, is a runtime error
+// (RequireNamedParts).
 bool RefusedTree(const TScriptRun& run, const std::wstring& folder) {
     const std::wstring bare = ExcludeTrailingBackslash(folder);
     const std::wstring drive = ExtractFileDrive(bare);
     if (!drive.empty() && bare.size() > drive.size() + 1 && bare[drive.size()] == L'\\') return false;
-    TraceCommandNote(run, L"refused to clear \"" + folder + L"\"");
+    TraceCommandNote(run, {L"refused to clear \"", folder, L"\""});
     return true;
 }
 
@@ -121,6 +123,7 @@ void DeleteFilesRecursive(TScriptRun& run) {
     TRedirectionOffFrame frame;
     const std::wstring mask = ParamPathOnce(run, 1);
     if (RefusedTree(run, ExtractFilePath(mask))) return;
+    RequireNamedParts(run, Param(run, 1), L"mask");
     DeleteMatching(mask);
 }
 
@@ -129,6 +132,7 @@ void RemoveDirectoryCommand(TScriptRun& run) {
     TRedirectionOffFrame frame;
     const std::wstring folder = ParamPathOnce(run, 1);
     if (RefusedTree(run, folder)) return;
+    RequireNamedParts(run, Param(run, 1), L"folder");
     DWORD attributes = GetFileAttributesW(ExtendedLengthPath(folder).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         DeleteMatching(IncludeTrailingBackslash(folder) + L"*.*");

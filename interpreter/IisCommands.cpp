@@ -80,11 +80,12 @@ void RegisterAspNet(const TScriptRun& run, int versionCode) {
 
 void CreateVirtualFolder(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
+    const std::wstring name = ParamNamedLocalizedPath(run, 1, 1, L"name");
     Dropping(run, [&] {
         auto [isolation, pool] = SplitAtSeparator(ParamPathOnce(run, 9), L"|");
         auto [execute, selector] = SplitAtSeparator(ParamPathOnce(run, 10), L"|");
         TWebVirtualFolder f;
-        f.Folder = ExpandScriptPath(ParamLocalized(run, 1, 1));
+        f.Folder = name;
         f.SiteIndex = IntOnce(run, 18);
         f.Path = ParamPathOnce(run, 2);
         bool* flags[] = {&f.AccessSource, &f.AccessRead, &f.AccessWrite, &f.DirectoryBrowsing, &f.LogVisits,
@@ -112,7 +113,8 @@ void DeleteIisSite(TScriptRun& run) {
 
 void DeleteVirtualFolder(TScriptRun& run) {
     TRedirectionOffFrame redirectionOff;
-    Dropping(run, [&] { DeleteWebVirtualFolder(IntOnce(run, 1), ParamPathOnce(run, 2)); });
+    const std::wstring folder = ParamNamedPathOnce(run, 2, L"folder");
+    Dropping(run, [&] { DeleteWebVirtualFolder(IntOnce(run, 1), folder); });
 }
 
 // The action is read as written: a variable reference is no number.
@@ -156,9 +158,9 @@ void GetIisProperty(TScriptRun& run) {
 }
 
 void SetIisProperty(TScriptRun& run) {
+    const std::wstring folder = ParamNamedPathOnce(run, 2, L"folder");
     Dropping(run, [&] {
         auto [index, extended] = SiteAndLibrary(run, 1);
-        std::wstring folder = ParamPathOnce(run, 2);
         WriteWebSiteProperty(index, folder.empty(), folder, ParamText(run, 3), ParamText(run, 4), extended);
     });
 }

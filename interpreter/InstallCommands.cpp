@@ -83,20 +83,24 @@ struct TInstallCommand {
     int FoldersUnusedWith = 0;
     // The files it names that it cannot do without.
     std::initializer_list<int> Files = {};
+    // The other names of what it writes or deletes: keys, values, INI
+    // sections and keys, a mask, an environment variable, a shortcut, a
+    // file type.
+    std::initializer_list<int> Names = {};
 };
 
 const TInstallCommand kInstallCommands[] = {
     {L"Install Files", PayloadHeader, {3}, {3}},
     {L"Create Folder", nullptr, {1}, {1}},
     {L"Copy/Move Local Files", nullptr, {1, 2, 3, 4}, {1, 3}},
-    {L"Delete Files", nullptr, {1, 2}, {1}},
-    {L"Write Registry", nullptr, {3, 4, 5}},
-    {L"Edit INI File", nullptr, {1, 2, 4, 5, 6}, {1}, 0, {2}},
-    {L"Set Environment", nullptr, {1, 2}},
+    {L"Delete Files", nullptr, {1, 2}, {1}, 0, {}, {2}},
+    {L"Write Registry", nullptr, {3, 4, 5}, {}, 0, {}, {3, 4}},
+    {L"Edit INI File", nullptr, {1, 2, 4, 5, 6}, {1}, 0, {2}, {4, 5}},
+    {L"Set Environment", nullptr, {1, 2}, {}, 0, {}, {1}},
     {L"Create ODBC DSN", nullptr, {1, 2, 4}},
     {L"Install ODBC Driver", PayloadHeader, {1, 4, 6}, {4}},
-    {L"Create Shortcut", ShortcutItems, {1, 2, 3, 4, 5, 6, 7}, {3}, 0, {4}},
-    {L"Create File Type", FileTypeItems, {1, 2, 3, 4, 5, 6, 7}},
+    {L"Create Shortcut", ShortcutItems, {1, 2, 3, 4, 5, 6, 7}, {3}, 0, {4}, {1}},
+    {L"Create File Type", FileTypeItems, {1, 2, 3, 4, 5, 6, 7}, {}, 0, {}, {1}},
     {L"Install Assembly", PayloadHeader, {3}, {3}, 2},
     // The account's password is never recorded.
     {L"Install Service", ServiceInstallItems, {1, 2, 3, 4, 6, 13, 15}, {2}},
@@ -150,12 +154,24 @@ void RefuseFoldersNotGiven(const TScriptRun& run, const TInstallCommand& command
             throw EEngineError(L"\"" + run.CurrentCommand + L"\": the file is empty (an unset variable?)");
 }
 
+// Whatever the command writes or deletes is named as the script wrote it,
+// on either engine: a part that comes out empty would name the folder or
+// key above it (RequireNamedParts).
+void RefuseEmptiedParts(const TScriptRun& run, const TInstallCommand& command) {
+    const bool unused = command.FoldersUnusedWith && ParamFlag(run, command.FoldersUnusedWith);
+    for (int n : command.Folders)
+        if (!unused) RequireNamedParts(run, Param(run, n), L"folder");
+    for (int n : command.Files) RequireNamedParts(run, Param(run, n), L"file");
+    for (int n : command.Names) RequireNamedParts(run, Param(run, n), L"name");
+}
+
 void RunInstallCommand(TScriptRun& run) {
     const TInstallCommand& command = Described(run);
     if (NeedsBlockFiles(run.CurrentCommand) && !AcquireLineWebMedia(run)) return;
     run.ActionLineStates.at(static_cast<size_t>(run.ProgramCounter - 1)) = L"TRUE";
+    if (IsNativeEngine()) RefuseFoldersNotGiven(run, command);
+    RefuseEmptiedParts(run, command);
     if (!IsNativeEngine()) return RecordForWindowsInstaller(run, command);
-    RefuseFoldersNotGiven(run, command);
     NativeQueue().PreArguments = command.Leading ? command.Leading(run) : TLeadingItems();
     // A failed or cancelled native run ends the script as "Terminate Install" does.
     if (!RunNativeCommand(run)) run.LeaveLoop = true;

@@ -61,9 +61,9 @@ void RetryUntilRestoredOrStopped(TRestores& restores, const std::shared_ptr<TRes
 
 void TraceLeftForRestart(const TLightModeSetup& setup) {
     const std::wstring file = L"\"" + setup.File() + L"\"";
-    AppendLogLine(L"      Run Light Mode Setup: " + file + L" still runs at the end of the run; " +
-                  (setup.RestoreAtRestart() ? L"the next restart puts the user's file back"
-                                            : L"the user's file stays as " + file + L".nox"));
+    AppendLogLine({L"      Run Light Mode Setup: ", file, L" still runs at the end of the run; ",
+                   (setup.RestoreAtRestart() ? L"the next restart puts the user's file back"
+                                             : L"the user's file stays as " + file + L".nox")});
 }
 
 }  // namespace
@@ -87,8 +87,8 @@ bool TLightModeSetup::TryRestore() {
     // under ".nox", and the trace says where it is.
     if (!MoveFileW((file_ + L".nox").c_str(), file_.c_str())) {
         const std::wstring why = SystemErrorText(GetLastError());
-        AppendLogLine(L"      Run Light Mode Setup: \"" + file_ + L"\" cannot get its name back (" + why +
-                      L"); the user's file stays as \"" + file_ + L".nox\"");
+        AppendLogLine({L"      Run Light Mode Setup: \"", file_, L"\" cannot get its name back (", why,
+                       L"); the user's file stays as \"", file_, L".nox\""});
     }
     file_.clear();
     return true;

@@ -119,7 +119,7 @@ private:
         UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         const std::wstring reached = file ? WithoutExtendedPrefix(FinalPathOf(file.Get())) : std::wstring();
         if (reached.empty() || !(signer_.empty() || InterpreterServices().Plugins->IsSignedBy(reached, signer_))) {
-            AppendLogLine(L"      Plug-in library not signed by the expected signer: " + path);
+            AppendLogLine({L"      Plug-in library not signed by the expected signer: ", path});
             return {};
         }
         Held.push_back(std::move(file));

@@ -142,7 +142,8 @@ void FillProductCache(const TCachedSetup& setup) {
 void RemoveProductCache(const std::wstring& folder) {
     const std::wstring path = ExcludeTrailingBackslash(folder);
     if (const std::wstring other = OtherProductIn(folder); !other.empty()) {
-        AppendLogLine(L"      Product cache folder left, it holds the setup of another product, " + other + L": " + path);
+        AppendLogLine(
+            {L"      Product cache folder left, it holds the setup of another product, ", other, L": ", path});
         return;
     }
     if (!DeleteTrustedTree(folder) || !IsExistingFolder(path)) return;

@@ -91,8 +91,8 @@ bool DeleteOwnKey(const std::wstring& path, const std::wstring& named, const std
     const HKEY root = ProductRegistrationRoot();
     if (!OpenKeyForRead(root, path)) return true;
     if (named.empty() || !SameText(IncludeTrailingBackslash(named), cacheFolder)) {
-        AppendLogLine(L"<ProductRegistration> " + path + L" kept, it names another build's cache folder: \"" + named +
-                      L"\"");
+        AppendLogLine(
+            {L"<ProductRegistration> ", path, L" kept, it names another build's cache folder: \"", named, L"\""});
         return true;
     }
     return DeleteRegistryKeyTree(root, path) || !OpenKeyForRead(root, path);

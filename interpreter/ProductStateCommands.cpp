@@ -23,6 +23,7 @@ void LoadFeatureSelectionsCommand(TScriptRun& run) { LoadFeatureSelections(Param
 void SaveFeatureSelectionsCommand(TScriptRun& run) {
     const std::wstring path = ParamText(run, 1);
     RequireFullPath(run, path, L"file");
+    RequireNamedParts(run, Param(run, 1), L"file");
     SaveFeatureSelections(path, true, true);
     if (const std::wstring why = KeepWrittenFileAtRestart(path); !why.empty()) throw EEngineError(why);
 }

@@ -26,8 +26,9 @@ namespace {
 void AskUser(TScriptRun& run, int resultParameter, const std::function<std::wstring()>& ask) {
     std::wstring result = VariableName(Param(run, resultParameter));
     if (IsSilent()) {
-        const wchar_t* kept = GetScriptVariable(result).empty() ? L" stays empty" : L" keeps its value";
-        AppendLogLine(L"      " + run.CurrentCommand + L" (silent): " + UpperCase(result) + kept);
+        const TTextPart kept =
+            GetScriptVariable(result).empty() ? TTextPart(L" stays empty") : TTextPart(L" keeps its value");
+        AppendLogLine({L"      ", run.CurrentCommand, L" (silent): ", UpperCase(result), kept});
         return;
     }
     std::wstring answer;

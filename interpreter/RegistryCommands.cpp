@@ -156,8 +156,10 @@ std::wstring DeleteEntries(const TRegistryTarget& target, const std::wstring& ke
 void RunDeleteRegistry(TScriptRun& run) {
     TRegistryViewScope view;
     TRegistryTarget target = ReadTarget(run);
-    std::wstring key = ExcludeTrailingBackslash(ParamPathOnce(run, 3));
-    std::wstring result = DeleteEntries(target, key, ParamPathOnce(run, 4), ParamFlag(run, 5));
+    const bool wholeKey = ParamFlag(run, 5);
+    std::wstring key = ExcludeTrailingBackslash(ParamNamedPathOnce(run, 3, L"key"));
+    std::wstring name = wholeKey ? std::wstring() : ParamNamedPathOnce(run, 4, L"value");
+    std::wstring result = DeleteEntries(target, key, name, wholeKey);
     if (target.Result.empty()) return;
     CreateResultVariable(run, target.Result);
     SetCommandResult(run, target.Result, result);

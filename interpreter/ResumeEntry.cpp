@@ -118,8 +118,8 @@ void TResumeEntry::Register(TScriptRun& run, const wchar_t* key) {
         throw EEngineError(L"The setup could not be registered to run after the restart: " + SystemErrorText(status));
     }
     RegistrationStepDone(L"resume entry written");
-    AppendLogLine(L"        Resume after restart: " +
-                  ResumeCommand(resume.Program, MaskedCommandLine(resume.Arguments)));
+    AppendLogLine(
+        {L"        Resume after restart: ", ResumeCommand(resume.Program, MaskedCommandLine(resume.Arguments))});
 }
 
 // An entry that cannot be deleted still stands: what it names stays.

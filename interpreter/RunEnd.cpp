@@ -66,8 +66,8 @@ void ExitScript(TScriptRun& run) {
     // file renamed: the run ends only after it was put back.
     FinishLightModeRestores();
     if (IsGameExplorerCallRunning())
-        AppendLogLine(L"      The Game Explorer helper \"" + GameExplorerHelperPath() +
-                      L"\" still runs at the end of the run; it and the support folder stay in the temporary folder");
+        AppendLogLine({L"      The Game Explorer helper \"", GameExplorerHelperPath(),
+                       L"\" still runs at the end of the run; it and the support folder stay in the temporary folder"});
 }
 
 void RunExitPart(TScriptRun& run) {
@@ -85,7 +85,7 @@ int FinalExitCode(const TScriptRun& run) {
     // Changes whose only record goes with the run's own folder could never
     // be undone: no run that made them ends well.
     if (const std::wstring dying = UndoRecordPlace().RecordDyingWithRun(); !dying.empty()) {
-        AppendLogError(L"The undo record of what this run changed is not kept, it goes with the run: " + dying);
+        AppendLogError({L"The undo record of what this run changed is not kept, it goes with the run: ", dying});
         if (run.ExitCode == 0) return kRuntimeErrorExitCode;
     }
     if (run.ExitCode != 0) return run.ExitCode;

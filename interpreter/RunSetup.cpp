@@ -63,7 +63,7 @@ void ResetRunValues() {
 
 void EndInvalidScript(int line, const std::wstring& message) {
     std::wstring where = line == kUnbalancedBlocks ? std::wstring() : L" (line " + IntToText(line + 1LL) + L")";
-    AppendLogLine(L"      Script validation failed" + where + L": " + message);
+    AppendLogLine({L"      Script validation failed", where, L": ", message});
     // The process ends here, but the extracted payload does not stay behind.
     RemoveSupportFolder(Engine().SupportDir);
     InterpreterServices().Host->EndProcess(kInvalidScriptExitCode);

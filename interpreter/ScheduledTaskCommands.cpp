@@ -133,7 +133,7 @@ void ScheduleTask(TScriptRun& run) {
         WipeText(password);
         task.Save();
     } catch (const EEngineError& error) {
-        TraceCommandNote(run, name + L": " + error.Message());
+        TraceCommandNote(run, {name, L": ", error.Message()});
     }
 }
 
@@ -141,12 +141,12 @@ void ScheduleTask(TScriptRun& run) {
 void DeleteScheduledTask(TScriptRun& run) {
     TTaskScheduler& scheduler = ImageListPool().TaskScheduler;
     TOpenScheduler closing(scheduler);
-    const std::wstring name = ExpandScriptPath(ParamLocalized(run, 1, 1));
+    const std::wstring name = ParamNamedLocalizedPath(run, 1, 1, L"task");
     try {
         if (!OpenFor(scheduler, ParamPathOnce(run, 2), true)) return TraceCommandNote(run, L"the scheduler does not run");
         scheduler.DeleteTask(name);
     } catch (const EEngineError& error) {
-        TraceCommandNote(run, name + L": " + error.Message());
+        TraceCommandNote(run, {name, L": ", error.Message()});
     }
 }
 

@@ -31,7 +31,7 @@ void GetStringPosition(TScriptRun& run) {
     long long offset = forward ? 1 : 0;
     const std::wstring start = ParamText(run, 5);
     if (!start.empty() && !TryTextToInt(start, offset))
-        return ReportCommandFailure(run, result, L"'" + start + L"' is not a valid position");
+        return ReportCommandFailure(run, result, {L"'", start, L"' is not a valid position"});
     size_t at = FindTextPosition(ParamText(run, 3), ParamText(run, 2), ParamFlag(run, 4), offset, forward);
     SetCommandResult(run, result, IntToText(static_cast<long long>(at)));
 }

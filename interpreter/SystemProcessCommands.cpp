@@ -40,7 +40,7 @@ void TerminateProcess(TScriptRun& run) {
     for (const std::wstring& name : ListItems(ParamText(run, 1))) {
         const bool done = EndProcessesNamed(name);
         if (done) ended += (ended.empty() ? L"" : L"\r\n") + name;
-        AppendLogLine(L"        Terminate Process " + name + (done ? L": ended" : L": not ended"));
+        AppendLogLine({L"        Terminate Process ", name, done ? TTextPart(L": ended") : TTextPart(L": not ended")});
     }
     SetCommandResult(run, VariableName(Param(run, 2)), ended);
 }
@@ -52,8 +52,8 @@ void TerminateProgram(TScriptRun& run) {
     const std::wstring classPart = ParamText(run, 1), titlePart = ParamText(run, 2);
     // The engine's own pages are never the program a script means to end.
     bool closed = FindOrCloseWindow(classPart, titlePart, true, true);
-    AppendLogLine(L"        Terminate Program [" + classPart + L"] [" + titlePart + L"]: " +
-                  (closed ? L"asked to close" : L"no such window"));
+    AppendLogLine({L"        Terminate Program [", classPart, L"] [", titlePart, L"]: ",
+                   closed ? TTextPart(L"asked to close") : TTextPart(L"no such window")});
 }
 
 // Parameter 1: the files, one a line; parameter 2: shut down (true) or
@@ -76,7 +76,7 @@ void RestartApplications(TScriptRun& run) {
 void RegisterLibrary(TScriptRun& run) {
     TRedirectionOffFrame frame;
     TRegistryViewFrame view;
-    bool done = RegisterLibraryFile(ParamPath(run, 1), ParamFlag(run, 2));
+    bool done = RegisterLibraryFile(ParamNamedPath(run, 1, L"file"), ParamFlag(run, 2));
     SetCommandResult(run, VariableName(Param(run, 3)), done ? L"TRUE" : L"FALSE");
 }
 

@@ -186,9 +186,8 @@ void TraceGameExplorerAnswer(const TScriptRun& run, int32_t answer) {
     else if (answer == kGameExplorerNotCalled)
         TraceCommandNote(run, L"the Game Explorer helper could not be called");
     else if (FAILED(answer))
-        TraceCommandNote(run, L"the Game Explorer helper failed: " + ErrorCodeToText(static_cast<DWORD>(answer)));
-    else if (answer != S_OK)
-        TraceCommandNote(run, L"the Game Explorer helper answered " + std::to_wstring(answer));
+        TraceCommandNote(run, {L"the Game Explorer helper failed: ", ErrorCodeToText(static_cast<DWORD>(answer))});
+    else if (answer != S_OK) TraceCommandNote(run, {L"the Game Explorer helper answered ", std::to_wstring(answer)});
 }
 
 void CallGameExplorer(TScriptRun& run, const std::function<int32_t(const TGameExplorerStop&)>& call) {
@@ -241,7 +240,7 @@ void CreateMediaCenter(TScriptRun& run) {
     for (const auto& value : values) {
         DWORD error = 0;
         if (!WriteRegistryText(HKEY_LOCAL_MACHINE, value.Key, value.Name, value.Value, error))
-            return TraceCommandNote(run, value.Key + L": " + SystemErrorText(error));
+            return TraceCommandNote(run, {value.Key, L": ", SystemErrorText(error)});
     }
 }
 

@@ -39,7 +39,7 @@ bool OpenTextFile(const TScriptRun& run, TReadTextFile& file, const std::wstring
     if (!ReadGuardedFile(path, bytes)) {
         const DWORD error = GetLastError();
         if (!IsMissingFileError(error))
-            ReportCommandError(run, L"\"" + path + L"\" not read: " + SystemErrorText(error));
+            ReportCommandError(run, {L"\"", path, L"\" not read: ", SystemErrorText(error)});
         return false;
     }
     file.Lines = SplitLines(DecodeText(bytes, DetectTextEncoding(bytes)));
@@ -181,8 +181,7 @@ bool WriteAtOffset(HANDLE file, LARGE_INTEGER position, const std::wstring& text
 // in silence; any other failure says why in the trace and "LASTERROR".
 void WriteToBinaryFile(TScriptRun& run) {
     TRedirectionOffFrame frame;
-    const std::wstring path = ParamPathOnce(run, 1);
-    RequireFullPath(run, path, L"file");
+    const std::wstring path = ParamFullPathOnce(run, 1, L"file");
     std::wstring text = ParamText(run, 2);
     LARGE_INTEGER position{};
     position.QuadPart = ParamNumber(run, 3);
@@ -194,7 +193,7 @@ void WriteToBinaryFile(TScriptRun& run) {
     }
     const DWORD error = GetLastError();
     if (!file && IsMissingFileError(error)) return;
-    ReportCommandError(run, L"\"" + path + L"\" not written: " + SystemErrorText(error));
+    ReportCommandError(run, {L"\"", path, L"\" not written: ", SystemErrorText(error)});
 }
 
 std::wstring ExpandEnvironmentText(const std::wstring& text) {

@@ -118,8 +118,8 @@ void MarkComplete(const std::wstring& blockFolder) {
     CreateBlockFolder(BlockPath(blockFolder));
     const std::wstring marker = CompletionMarker(blockFolder);
     if (CreatePrivateFile(marker)) return;
-    AppendLogLine(L"      Completion mark of the block not written (" + SystemErrorText(GetLastError()) + L"): " +
-                  marker);
+    AppendLogLine(
+        {L"      Completion mark of the block not written (", SystemErrorText(GetLastError()), L"): ", marker});
     DeleteTrustedTree(BlockPath(blockFolder));
     Fail(kMsgUnableToExtractInstallationData);
 }
@@ -131,7 +131,7 @@ std::wstring MediaCacheFolder() {
     try {
         return GetProductCacheFolder();
     } catch (const EEngineError& error) {
-        AppendLogLine(L"      " + error.Message());
+        AppendLogLine({L"      ", error.Message()});
         return UseOwnMediaFolder();
     }
 }
@@ -279,8 +279,8 @@ enum class TSource { Kept, Beside, Downloaded };
 // changed after its download was checked ends the acquisition.
 void RefuseArchive(TSource source, const std::wstring& blockFolder, const std::wstring& archive) {
     static constexpr const wchar_t* kWhat[] = {L"Kept block", L"Copy beside the setup", L"Downloaded block"};
-    AppendLogLine(L"      " + std::wstring(kWhat[int(source)]) + L" refused, " + ExtractMediaOutcome.Refused + L": " +
-                  archive);
+    AppendLogLine(
+        {L"      ", std::wstring(kWhat[int(source)]), L" refused, ", ExtractMediaOutcome.Refused, L": ", archive});
     if (source == TSource::Beside) {
         rejectedLocalCopies.push_back(UpperCase(archive));
         return;
@@ -404,10 +404,10 @@ bool AcquireLineWebMedia(TScriptRun& run) {
         AcquireWebMediaBlock(block, run.WebMedia, run.Download);
         return true;
     } catch (const EAcquisitionCancelled& e) {
-        AppendLogLine(L"      " + e.Message());
+        AppendLogLine({L"      ", e.Message()});
         return AbortCancelledCommand(run, L"Weblock Cancel");
     } catch (const EEngineError& e) {
-        AppendLogLine(L"      " + e.Message());
+        AppendLogLine({L"      ", e.Message()});
         // What failed and why, for the script too: a silent run shows nothing.
         SetLastErrorText(run, e.Message());
         if (!IsSilent()) {

@@ -272,12 +272,12 @@ TXmlEdit ReadEdit(const TScriptRun& run) {
 }
 
 // A copy of the bytes read beside the file, with its access list, under
-// the first free name ".backup. 0", 1, ..., taken off the restart queue as
-// the edited file is.
+// the first name ".backup. 0", 1, ... that no file, folder or link holds,
+// taken off the restart queue as the edited file is.
 void MakeBackup(const std::wstring& file, const std::string& bytes) {
     for (int number = 0;; ++number) {
         const std::wstring backup = file + L".backup. " + std::to_wstring(number);
-        if (FileExistsLongPath(backup)) continue;
+        if (EntryExistsLongPath(backup)) continue;
         SaveWholeFile(backup, bytes, file);
         if (const std::wstring why = KeepWrittenFileAtRestart(backup); !why.empty()) throw EEngineError(why);
         return;
@@ -289,8 +289,8 @@ void MakeBackup(const std::wstring& file, const std::string& bytes) {
 bool HoldsInvalidBytes(const TScriptRun& run, const XmlDocument& document, const std::wstring& file) {
     const std::optional<size_t> at = document->invalidByte();
     if (!at) return false;
-    ReportCommandError(run, L"\"" + file + L"\" holds bytes that its encoding does not allow (from byte " +
-                                std::to_wstring(*at) + L"); an edit would change them, so the file is left as it is");
+    ReportCommandError(run, {L"\"", file, L"\" holds bytes that its encoding does not allow (from byte ",
+                             std::to_wstring(*at), L"); an edit would change them, so the file is left as it is"});
     return true;
 }
 
@@ -523,7 +523,7 @@ void Guarded(const TScriptRun& run, TBody body) {
     } catch (const EUnconvertibleEncoding&) {
         throw;
     } catch (const EXMLXPath& error) {
-        ReportCommandError(run, L"the XPath query was not run: " + error.Message());
+        ReportCommandError(run, {L"the XPath query was not run: ", error.Message()});
     } catch (const EEngineError& error) {
         ReportCommandError(run, error.Message());
     } catch (const std::bad_alloc&) {
@@ -543,8 +543,8 @@ void GetIniFileSettingsCommand(TScriptRun& run) {
         const std::wstring file = ParamPathOnce(run, 2);
         if (const DWORD error = ReadIniValue(file, section, key, value)) {
             CreateResultVariable(run, name);
-            return ReportCommandError(run, L"Cannot read file \"" + file + L"\": " + SystemErrorText(error) +
-                                               L"; nothing was read");
+            return ReportCommandError(
+                run, {L"Cannot read file \"", file, L"\": ", SystemErrorText(error), L"; nothing was read"});
         }
     }
     SetCommandResult(run, name, value);
@@ -566,10 +566,12 @@ void EvaluateXPathQueryCommand(TScriptRun& run) {
     });
 }
 
-// A file that is not a full path is a mistake in the script, which the
-// script does see.
+// A file that is not a full path, or an element path with a part that
+// comes out empty, is a mistake in the script, which the script does see.
 void EditXmlFileCommand(TScriptRun& run) {
     RequireFullPath(run, ParamPath(run, 1), L"file");
+    RequireNamedParts(run, Param(run, 1), L"file");
+    RequireNamedParts(run, Param(run, 4), L"path");
     Guarded(run, [&] { EditXmlFile(run); });
 }
 

@@ -50,6 +50,18 @@ How the engine reads a parameter (its kind):
 A result variable is created when missing. A parameter left empty means
 its default, or what an empty text means for its kind (a flag: no).
 
+What a command deletes, moves, renames, writes or changes the rights or
+attributes of (a file, a folder, a registry key or value, an INI section
+or key, an element path, an archive member, a shortcut, a file type, an
+environment variable, a scheduled task, an IIS folder, a shared folder) is
+named in every part of its path: a part between `\\` or `/` made only of
+variable references that come out empty, or only blanks and dots
+(`$TARGETDIR$\\$SUB$` with `SUB` empty), is a runtime error of the line
+before anything of it runs, since the path would name the folder or key
+above it, with all it holds. A part with text beside the reference
+(`Co$SUB$`), a variable that holds a whole path, a reference to no
+variable (it stays as written) and a `\\` written at the end are fine.
+
 The 7z commands ("Extract 7Zip Archive", "Test 7Zip Archive", "Compress
 7Zip Archive", "Delete 7Zip Archive") give "SUCCESS" or an archive error:
 "#" and the archive library's error code, or, for an error raised on the

@@ -80,7 +80,7 @@ std::wstring CreateStagingFolder() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool rootUsable = UsePrivateFolder(root);
         const std::wstring folder = root + (rootUsable ? L"\\" : L"-") + NewGuidText();
-        if (!rootUsable) AppendLogLine(L"      Staging root refused, others may change it: " + root);
+        if (!rootUsable) AppendLogLine({L"      Staging root refused, others may change it: ", root});
         if (CreatePrivateFolder(folder)) return folder + L"\\";
         if (GetLastError() != ERROR_PATH_NOT_FOUND) break;
     }

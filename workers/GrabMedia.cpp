@@ -115,7 +115,7 @@ void TGrabMedia::Execute() {
         if (library)
             plugin = reinterpret_cast<TRunTimeDownload>(
                 reinterpret_cast<void*>(GetProcAddress(library.get(), "RunTimeDownloadW")));
-        if (!plugin) AppendLogLine(L"      Download plug-in not used: " + inputs_.PluginPath);
+        if (!plugin) AppendLogLine({L"      Download plug-in not used: ", inputs_.PluginPath});
     }
     outcome_.Succeeded = FetchFromMirrors(plugin) || (plugin && !leftCallRunning_ && FetchFromMirrors(nullptr));
     library.reset();
@@ -134,7 +134,7 @@ bool TGrabMedia::FetchFromMirrors(TRunTimeDownload plugin) {
         const std::wstring failure = SecretValues().Masked(StripUrlCredentials(Trim(url)).Address) + L" (" + reason + L")";
         outcome_.Failures += failure;
         if (leftCallRunning_) {
-            AppendLogLine(L"      Download plug-in given up: " + failure);
+            AppendLogLine({L"      Download plug-in given up: ", failure});
             return false;
         }
     }
@@ -208,7 +208,7 @@ bool TGrabMedia::Authentic(std::wstring& reason) const {
     // A body the system could not show whole may have been cut: that is
     // the likelier cause, not a forged file.
     if (!doubt.empty()) reason += L"; " + doubt;
-    AppendLogLine(L"      Downloaded block refused, " + reason + L": " + inputs_.TargetFile);
+    AppendLogLine({L"      Downloaded block refused, ", reason, L": ", inputs_.TargetFile});
     reason = L"refused, " + reason;
     return false;
 }

@@ -120,7 +120,7 @@ void WriteTraceBlock(const TMsiRun& run, const TMsiSecrets& secrets, const std::
     const std::wstring trace = Trace().FileName();
     if (trace.empty()) return;
     ForceDirectoriesLongPath(ExtractFilePath(trace));
-    AppendLogLine(L"=== " + GetWizardTitle() + L": Applying Changes @" + NowText() + L" ===");
+    AppendLogLine({L"=== ", GetWizardTitle(), L": Applying Changes @", NowText(), L" ==="});
     AppendLogLine(L"");
     const std::pair<std::wstring_view, std::wstring> pairs[] = {
         {L"*** Variables ***", secrets.MaskedCommaText(variables)},

@@ -58,7 +58,7 @@ std::wstring CopyDestination(const std::wstring& target, TSavedSecurity& backup)
     } catch (const EEngineError& error) {
         // No product cache to stage in that others cannot change: the copy
         // over the file in use then fails as such.
-        AppendLogLine(L"      " + error.Message());
+        AppendLogLine({L"      ", error.Message()});
         return target;
     }
     MoveFileOnReboot(staging, target);
@@ -372,7 +372,7 @@ bool ShareFile(TNativeThread& thread, const std::wstring& target, bool existedBe
     if (abort) return false;
     if (done && !permanent)
         WriteNativeLogEntry(selfRegister ? L"Share Self Registering File" : L"Share File", target);
-    AppendLogLine(L"          < share " + target + L" >");
+    AppendLogLine({L"          < share ", target, L" >"});
     return thread.AddNativeProgress(object, 0);
 }
 
@@ -382,7 +382,7 @@ bool SetInstalledAttributes(TNativeThread& thread, const std::wstring& target, c
     bool abort = false;
     thread.RetryLoop(destination, [&] { return ResultOf(SetFileAttributesW(destination.c_str(), attributes)); },
                      abort);
-    if (!abort) AppendLogLine(L"          < attributes " + target + L" >");
+    if (!abort) AppendLogLine({L"          < attributes ", target, L" >"});
     return !abort;
 }
 

@@ -59,7 +59,7 @@ bool SelfRegisterFile(TNativeThread& thread, const std::wstring& target, bool st
         if (record) RemoveLastNativeLogEntry();
         return !abort;
     }
-    AppendLogLine(L"          < regsvr32 " + target + L" >");
+    AppendLogLine({L"          < regsvr32 ", target, L" >"});
     return true;
 }
 

@@ -192,10 +192,10 @@ void TNativeThread::Execute() {
 
 void TNativeThread::RunReplay() {
     bool rollback = Operation == L"ROLLBACK";
-    AppendLogLine(L"      <NATIVE " + Operation + L">");
+    AppendLogLine({L"      <NATIVE ", Operation, L">"});
     try {
         NativeResult = UndoNativeLog(*this, !rollback);
-        AppendLogLine(L"      </NATIVE " + Operation + L">");
+        AppendLogLine({L"      </NATIVE ", Operation, L">"});
     } catch (const std::exception& error) {
         NativeResult = -1;
         SetNativeErrorText(MessageText(kMsgGeneralSetupFailure));
@@ -258,7 +258,7 @@ void TNativeThread::RunImmediate() {
 
 bool TNativeThread::PerformNativeOperations() {
     std::wstring name = Operation;
-    AppendLogLine(L"        <" + name + L">");
+    AppendLogLine({L"        <", name, L">"});
     TNativeItems items = FromCommaText(Arguments);
     for (const auto& entry : kOperations) {
         if (entry.Name != name) continue;
@@ -266,7 +266,7 @@ bool TNativeThread::PerformNativeOperations() {
         if (!entry.Run(*this, items)) return false;
         break;
     }
-    AppendLogLine(L"        </" + name + L">");
+    AppendLogLine({L"        </", name, L">"});
     return true;
 }
 
@@ -311,7 +311,7 @@ bool TNativeThread::HandleOperationError(std::wstring_view text, bool& retry, DW
     retry = false;
     if (errorCode == 0) return false;
     AppendLogLine(L"        <NATIVE ERROR>");
-    AppendLogLine(L"          < " + std::wstring(text) + L" >");
+    AppendLogLine({L"          < ", std::wstring(text), L" >"});
     AppendLogLine(L"        </NATIVE ERROR>");
     TNativeErrorMode mode = GetNativeErrorMode();
     if (mode.Retry) retry = true;

@@ -23,8 +23,8 @@ std::vector<std::wstring> WaitingNoPinShortcuts() {
 // says which.
 void Traced(HRESULT result, std::wstring_view property, const std::wstring& shortcut) {
     if (SUCCEEDED(result)) return;
-    AppendLogLine(L"        Shortcut property " + std::wstring(property) + L" of " + shortcut + L": " +
-                  ErrorCodeToText(static_cast<DWORD>(result)));
+    AppendLogLine({L"        Shortcut property ", std::wstring(property), L" of ", shortcut, L": ",
+                   ErrorCodeToText(static_cast<DWORD>(result))});
 }
 
 void ApplyProperties(const TWindowsVersion& version) {
@@ -62,8 +62,8 @@ void PinEntries(const std::vector<std::wstring>& entries, bool pin) {
         const std::wstring result = PinShortcut(
             {entry.Shortcut, entry.Second, entry.Taskbar(), entry.StartMenu(), entry.StartScreen(), pin}, applets,
             ReportPinProgress);
-        AppendLogLine(std::wstring(L"        ") + (pin ? L"Pin " : L"Unpin ") + entry.Shortcut + L" (" + entry.Flags +
-                      L"): " + (result.empty() ? L"done" : result));
+        AppendLogLine({L"        ", pin ? TTextPart(L"Pin ") : TTextPart(L"Unpin "), entry.Shortcut, L" (", entry.Flags,
+                       L"): ", result.empty() ? TTextPart(L"done") : TTextPart(result)});
     }
 }
 

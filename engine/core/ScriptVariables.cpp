@@ -3,6 +3,7 @@
 #include "engine/core/Text.h"
 #include "engine/core/VariableManager.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace kf {
@@ -161,6 +162,33 @@ std::wstring ExpandScriptPath(std::wstring_view text) {
     bool network = path.starts_with(L"\\\\");
     path = ReplaceAll(path, L"\\\\", L"\\");
     return network ? L'\\' + path : path;
+}
+
+namespace {
+
+// "$NAME$" once or more, and nothing else.
+bool IsReferencesOnly(std::wstring_view part) {
+    while (!part.empty()) {
+        const size_t close = part.find(L'$', 1);
+        if (part[0] != L'$' || close == std::wstring_view::npos || close == 1) return false;
+        part.remove_prefix(close + 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::wstring EmptiedVariablePart(std::wstring_view text) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find_first_of(L"\\/", start), text.size());
+        const std::wstring_view part = text.substr(start, end - start);
+        if (!part.empty() && IsReferencesOnly(part) &&
+            ExpandScriptVariables(part).find_first_not_of(L" .") == std::wstring::npos)
+            return std::wstring(part);
+        start = end + 1;
+    }
+    return {};
 }
 
 std::wstring ExpandBracketedVariables(std::wstring_view text) {

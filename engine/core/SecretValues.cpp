@@ -5,6 +5,7 @@
 #include "engine/core/Text.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace kf {
 
@@ -123,15 +124,39 @@ bool TSecretValues::Holds(std::wstring_view text) const {
                        [&](const TSecret& known) { return FindText(text, known.Value) != std::wstring::npos; });
 }
 
-std::wstring TSecretValues::Masked(std::wstring_view text) const { return MaskedWhere(text, true); }
+std::wstring TSecretValues::Masked(std::wstring_view text) const { return MaskedWhere(text, {}, true); }
 
-std::wstring TSecretValues::MaskedAtRest(std::wstring_view text) const { return MaskedWhere(text, false); }
+std::wstring TSecretValues::Masked(std::wstring_view text, const std::vector<bool>& own) const {
+    return MaskedWhere(text, own, true);
+}
 
-std::wstring TSecretValues::MaskedWhere(std::wstring_view text, bool commandLineValues) const {
+std::wstring TSecretValues::MaskedAtRest(std::wstring_view text) const { return MaskedWhere(text, {}, false); }
+
+// Longest value first, each found where no longer one was: a value inside
+// another is masked with it, and each value found shows as one mask.
+std::wstring TSecretValues::MaskedWhere(std::wstring_view text, const std::vector<bool>& own,
+                                        bool commandLineValues) const {
     const std::lock_guard<std::mutex> hold(lock_);
-    std::wstring masked(text);
-    for (const TSecret& known : values_)
-        if (commandLineValues || !known.CommandLine) masked = ReplaceAll(masked, known.Value, kMaskedValue, true);
+    const std::wstring searched = UpperCase(text);
+    std::vector<bool> hidden(searched.size()), maskStarts(searched.size());
+    const auto isOwn = [&](size_t at) { return at < own.size() && own[at]; };
+    const auto isHidden = [&](size_t at) { return bool(hidden[at]); };
+    for (const TSecret& known : values_) {
+        if (!commandLineValues && known.CommandLine) continue;
+        const std::wstring wanted = UpperCase(known.Value);
+        for (size_t hit = searched.find(wanted); hit != std::wstring::npos; hit = searched.find(wanted, hit + 1)) {
+            const auto stretch = std::views::iota(hit, hit + wanted.size());
+            if (std::ranges::all_of(stretch, isOwn) || std::ranges::any_of(stretch, isHidden)) continue;
+            for (size_t at : stretch) hidden[at] = true;
+            maskStarts[hit] = true;
+            hit += wanted.size() - 1;
+        }
+    }
+    std::wstring masked;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (at >= hidden.size() || !hidden[at]) masked.push_back(text[at]);
+        else if (maskStarts[at]) masked.append(kMaskedValue);
+    }
     return masked;
 }
 

@@ -53,6 +53,11 @@ public:
     bool Holds(std::wstring_view text) const;
     // Text with every secret value in it, whatever its case, masked.
     std::wstring Masked(std::wstring_view text) const;
+    // The same but where a value stands wholly in the writer's own words
+    // (Own[i] for each character of them, as TJoinedText gives them): those
+    // are there whatever the value is, so they tell nothing of it, and a
+    // value that is one of them ("resume") leaves them whole.
+    std::wstring Masked(std::wstring_view text, const std::vector<bool>& own) const;
     // Text as a private record a later run reads back keeps it: every
     // secret masked but the values known only as the command line's, which
     // may be the names and folders that run needs (nothing tells them from
@@ -66,7 +71,7 @@ private:
         bool CommandLine = false;  // known only as a command-line value
     };
     void Add(std::wstring_view value, std::wstring_view field, bool commandLine = false);
-    std::wstring MaskedWhere(std::wstring_view text, bool commandLineValues) const;
+    std::wstring MaskedWhere(std::wstring_view text, const std::vector<bool>& own, bool commandLineValues) const;
 
     mutable std::mutex lock_;
     std::vector<TSecret> values_;  // longest first

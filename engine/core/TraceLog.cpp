@@ -33,11 +33,13 @@ UniqueHandle OpenTraceFile(const std::wstring& fileName, bool empty) {
 std::atomic<TTraceFileOpen> traceFileOpen{OpenTraceFile};
 
 // An error as one indented line: line breaks become spaces.
-std::wstring ErrorLine(std::wstring_view text) {
-    std::wstring line = L"      ";
-    for (wchar_t c : text) {
-        if (c != L'\r' && c != L'\n') line.push_back(c);
-        else if (line.back() != L' ') line.push_back(L' ');
+TJoinedText ErrorLine(std::span<const TTextPart> parts) {
+    TJoinedText line = JoinedText({L"      "});
+    for (const TTextPart& part : parts) {
+        for (wchar_t c : part.Text()) {
+            if (c != L'\r' && c != L'\n') line.Add(c, part.Own());
+            else if (line.Text.back() != L' ') line.Add(L' ', part.Own());
+        }
     }
     return line;
 }
@@ -58,30 +60,46 @@ std::wstring TTraceLog::FileName() const {
     return fileName_;
 }
 
-void TTraceLog::Append(std::wstring_view text) noexcept {
+void TTraceLog::Append(std::initializer_list<TTextPart> parts) noexcept { AppendParts(PartsOf(parts)); }
+
+void TTraceLog::AppendParts(std::span<const TTextPart> parts) noexcept {
     try {
+        const TJoinedText line = JoinedText(parts);
         std::lock_guard guard(lock_);
-        AppendLocked(text);
+        AppendLocked(line);
     } catch (...) {
         // The trace never disturbs its caller.
     }
 }
 
-bool TTraceLog::TryAppend(std::wstring_view text) noexcept {
+void TTraceLog::Append(std::wstring_view text) noexcept { Append({TTextPart(text)}); }
+
+void TTraceLog::AppendError(std::initializer_list<TTextPart> parts) noexcept {
     try {
+        const TJoinedText line = ErrorLine(PartsOf(parts));
+        std::lock_guard guard(lock_);
+        AppendLocked(line);
+    } catch (...) {
+        // Out of memory: the error box, where there is one, still says it.
+    }
+}
+
+bool TTraceLog::TryAppendError(std::initializer_list<TTextPart> parts) noexcept {
+    try {
+        const TJoinedText line = ErrorLine(PartsOf(parts));
         std::unique_lock guard(lock_, std::try_to_lock);
-        return guard.owns_lock() && AppendLocked(text);
+        return guard.owns_lock() && AppendLocked(line);
     } catch (...) {
         return false;
     }
 }
 
-bool TTraceLog::AppendLocked(std::wstring_view text) {
+bool TTraceLog::AppendLocked(const TJoinedText& line) {
     if (fileName_.empty()) return false;
     if (!file_) file_ = traceFileOpen.load()(fileName_, std::exchange(firstWrite_, false));
     // A line that cannot be written is lost; the next one opens the file
     // again (its folder may exist by then).
-    if (file_ && WriteLine(file_.Get(), SecretValues().Masked(text))) return true;
+    if (file_ && WriteLine(file_.Get(), SecretValues().Masked(line.Text, line.Own))) return true;
     file_.Reset();
     return false;
 }
@@ -96,22 +114,14 @@ TTraceLog& Trace() {
     return trace;
 }
 
-void AppendLogLine(std::wstring_view text) noexcept { Trace().Append(text); }
+void AppendLogLine(TTextPart part) noexcept { Trace().Append({part}); }
 
-void AppendLogError(std::wstring_view text) noexcept {
-    try {
-        Trace().Append(ErrorLine(text));
-    } catch (...) {
-        // Out of memory: the error box, where there is one, still says it.
-    }
-}
+void AppendLogLine(std::initializer_list<TTextPart> parts) noexcept { Trace().Append(parts); }
 
-bool TryAppendLogError(std::wstring_view text) noexcept {
-    try {
-        return Trace().TryAppend(ErrorLine(text));
-    } catch (...) {
-        return false;
-    }
-}
+void AppendLogError(TTextPart part) noexcept { Trace().AppendError({part}); }
+
+void AppendLogError(std::initializer_list<TTextPart> parts) noexcept { Trace().AppendError(parts); }
+
+bool TryAppendLogError(std::wstring_view text) noexcept { return Trace().TryAppendError({TTextPart(text)}); }
 
 }  // namespace kf

@@ -10,9 +10,12 @@
 // a crash of this process) before Append returns, and lines that another
 // process appends meanwhile are not overwritten.
 
+#include "engine/core/TextParts.h"
 #include "engine/core/UniqueHandle.h"
 
+#include <initializer_list>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,20 +28,28 @@ public:
     void SetFileName(std::wstring_view fileName);
     std::wstring FileName() const;
 
-    // Appends Text and CR LF; never raises. A line that cannot be written is
-    // lost and the next line tries again.
+    // Appends the parts and CR LF; never raises. A line that cannot be
+    // written is lost and the next line tries again.
+    void Append(std::initializer_list<TTextPart> parts) noexcept;
+    void AppendParts(std::span<const TTextPart> parts) noexcept;
+    // Appends Text, a value as a whole, as Append does.
     void Append(std::wstring_view text) noexcept;
-    // Appends as Append does unless another thread is writing meanwhile (a
-    // write that may never come back, to a server that stopped answering):
-    // then the line is dropped at once. False when it was not written.
-    bool TryAppend(std::wstring_view text) noexcept;
+    // The parts as the text of an error that ends the run: one indented
+    // line whose line breaks become spaces, so that the trace stays one
+    // entry per line.
+    void AppendError(std::initializer_list<TTextPart> parts) noexcept;
+    // Appends as AppendError does unless another thread is writing
+    // meanwhile (a write that may never come back, to a server that
+    // stopped answering): then the line is dropped at once. False when it
+    // was not written.
+    bool TryAppendError(std::initializer_list<TTextPart> parts) noexcept;
 
     // For a writer that sets up the trace file itself (the Windows Installer
     // runner): true when no line has been written yet, and from then on false.
     bool TakeFirstWrite();
 
 private:
-    bool AppendLocked(std::wstring_view text);
+    bool AppendLocked(const TJoinedText& line);
 
     mutable std::mutex lock_;
     std::wstring fileName_;
@@ -54,11 +65,14 @@ TTraceFileOpen SetTraceFileOpen(TTraceFileOpen open);
 
 // The process-wide trace.
 TTraceLog& Trace();
-void AppendLogLine(std::wstring_view text) noexcept;
-// The text of an error that ends the run, as one indented line: its line
-// breaks become spaces, so that the trace stays one entry per line.
-void AppendLogError(std::wstring_view text) noexcept;
-// The same through TryAppend: for an end that must not wait on a worker.
+void AppendLogLine(TTextPart part) noexcept;
+void AppendLogLine(std::initializer_list<TTextPart> parts) noexcept;
+// The text of an error that ends the run, as TTraceLog::AppendError
+// writes it.
+void AppendLogError(TTextPart part) noexcept;
+void AppendLogError(std::initializer_list<TTextPart> parts) noexcept;
+// The same through TryAppendError: for an end that must not wait on a
+// worker.
 bool TryAppendLogError(std::wstring_view text) noexcept;
 
 }  // namespace kf

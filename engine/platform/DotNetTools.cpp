@@ -97,7 +97,7 @@ unsigned long RunDotNetAction(TDotNetAction action, const TDotNetAssembly& assem
                               TDotNetToolCall& call) {
     if (unsigned long error = BuildDotNetToolCall(action, assembly, undo, call)) return error;
     const long exitCode = RunDotNetTool(call);
-    AppendLogLine(L"        " + call.Program + L" " + call.Parameters + L": exit code " + IntToText(exitCode));
+    AppendLogLine({L"        ", call.Program, L" ", call.Parameters, L": exit code ", IntToText(exitCode)});
     if (exitCode == -1) return ERROR_FILE_NOT_FOUND;
     return exitCode == 0 ? 0 : ERROR_FUNCTION_FAILED;
 }

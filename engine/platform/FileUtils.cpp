@@ -13,6 +13,10 @@ bool FileExistsLongPath(std::wstring_view path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool EntryExistsLongPath(std::wstring_view path) {
+    return GetFileAttributesW(ExtendedLengthPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::wstring GetShortPath(std::wstring_view path) {
     wchar_t buffer[MAX_PATH];
     size_t n = ShortPathNameWithFallback(path, buffer, MAX_PATH);

@@ -12,6 +12,9 @@ namespace kf {
 
 // The entry exists (asked on the "\\?\" form) and is not a folder.
 bool FileExistsLongPath(std::wstring_view path);
+// An entry of any kind holds the name (asked on the "\\?\" form): a file,
+// a folder or a link.
+bool EntryExistsLongPath(std::wstring_view path);
 // The 8.3 form of Path; Path itself when it has none.
 std::wstring GetShortPath(std::wstring_view path);
 // Path without quotes and trailing "\", each existing element in the letter

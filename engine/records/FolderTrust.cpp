@@ -56,7 +56,7 @@ bool MayUseFolder(const std::wstring& folder, TFolderOwner owner) {
     const DWORD error = CheckScriptFolder(folder, RunIsElevated());
     if (error == ERROR_SUCCESS) return true;
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-        AppendLogLine(L"      Folder the script names not used (" + SystemErrorText(error) + L"): " + folder);
+        AppendLogLine({L"      Folder the script names not used (", SystemErrorText(error), L"): ", folder});
     return false;
 }
 
@@ -66,8 +66,8 @@ DWORD CheckSourceFolder(const std::wstring& folder) {
     DWORD error = CheckScriptFolder(folder, true);
     if (error == ERROR_SUCCESS) error = CheckEntriesBelow(folder, failed);
     if (error != ERROR_SUCCESS)
-        AppendLogLine(L"      Sources not read from a folder others could change (" + SystemErrorText(error) + L"): " +
-                      folder + (failed.empty() ? L"" : L" (at " + failed + L")"));
+        AppendLogLine({L"      Sources not read from a folder others could change (", SystemErrorText(error), L"): ",
+                       folder, (failed.empty() ? L"" : L" (at " + failed + L")")});
     return error;
 }
 

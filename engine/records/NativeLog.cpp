@@ -579,8 +579,8 @@ bool SaveNativeLogs() {
             DropReplayMark(base, TFolderOwner::Run);
             WriteNativeLogSet(base, LoadedNativeLog());
         } else {
-            AppendLogLine(L"      Uninstall log set not kept, its folder cannot be used (" +
-                          SystemErrorText(GetLastError()) + L"): " + wanted);
+            AppendLogLine({L"      Uninstall log set not kept, its folder cannot be used (",
+                           SystemErrorText(GetLastError()), L"): ", wanted});
             saved = false;
         }
     }

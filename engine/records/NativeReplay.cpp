@@ -78,24 +78,24 @@ public:
 bool ReplayEntry(INativeReplayHost& host, const TNativeLogLists& log, size_t index, bool stopOnCancel,
                  TReplayMark& mark) {
     const std::wstring& operation = log.Elements[index];
-    AppendLogLine(L"        <" + operation + L">");
+    AppendLogLine({L"        <", operation, L">"});
     TUndoStep step(host, {}, ReadWeight(log.Weight[index]), log.Bitness[index], mark, index);
     step.Rollback = !stopOnCancel;
     {
         TEntryPlatform platform(log.Bitness[index]);
         step.Fields = FromCommaText(log.Data[index]);
-        AppendLogLine(L"        < " + log.Data[index] + L" >");
+        AppendLogLine({L"        < ", log.Data[index], L" >"});
         if (const TUndoOperation* undo = FindUndoOperation(operation)) {
             if (undo->Unwrap) step.Unwrap();
             try {
                 undo->Action(step);
             } catch (...) {
-                AppendLogLine(L"        </" + operation + L">");
+                AppendLogLine({L"        </", operation, L">"});
                 throw;
             }
         }
     }
-    AppendLogLine(L"        </" + operation + L">");
+    AppendLogLine({L"        </", operation, L">"});
     if (!step.Abort) mark.MarkDone(index);
     return step.Abort || (step.Stopped && stopOnCancel);
 }
@@ -111,7 +111,7 @@ void RequireTrustedLogSet(const std::wstring& base) {
     for (const auto& entry : entries) {
         if (GetFileAttributesW(ExtendedLengthPath(entry).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
         if (IsEntryWritableOnlyByTrusted(entry)) continue;
-        AppendLogLine(L"        Log set refused, others could have written it: " + entry);
+        AppendLogLine({L"        Log set refused, others could have written it: ", entry});
         throw EEngineError(L"The uninstall log set " + entry + L" could have been written by other users");
     }
 }
@@ -131,7 +131,7 @@ void AddEntries(TNativeLogLists& to, TNativeLogLists& from, size_t first, size_t
 // The entries that could not be written (a full disk) are undone from
 // memory, after what the record on disk holds.
 void AddUnwrittenEntries(TNativeLogLists& log, const std::wstring& base) {
-    AppendLogLine(L"        The undo record could not be written, the rollback takes it from memory: " + base);
+    AppendLogLine({L"        The undo record could not be written, the rollback takes it from memory: ", base});
     TNativeLogLists pending = TakePendingNativeLog();
     AddEntries(log, pending, 0, pending.Count());
 }
@@ -170,13 +170,13 @@ void CheckRecordWhole(const std::wstring& set) {
     if (shortest == 0)
         throw EEngineError(L"The uninstall log set is empty, where its install wrote " + count(whole) +
                            L" entries: " + set);
-    AppendLogLine(L"        The uninstall log set is cut short, " + count(whole - shortest) + L" of its " +
-                  count(whole) + L" entries are dropped, and what they undo may stay: " + set);
+    AppendLogLine({L"        The uninstall log set is cut short, ", count(whole - shortest), L" of its ", count(whole),
+                   L" entries are dropped, and what they undo may stay: ", set});
     const auto at = [](const std::vector<std::wstring>& list, size_t i) {
         return i < list.size() ? list[i] : std::wstring(L"?");
     };
     for (size_t i = shortest; i < longest; ++i)
-        AppendLogLine(L"          Dropped: " + at(files.Elements, i) + L" < " + at(files.Data, i) + L" >");
+        AppendLogLine({L"          Dropped: ", at(files.Elements, i), L" < ", at(files.Data, i), L" >"});
 }
 
 // Whether Set is a record the run's own entries make, not yet written (a
@@ -205,8 +205,8 @@ std::vector<std::wstring> RecordSetsOfRemoval(TUndoRecordPlace& place) {
         CheckRecordWhole(set);
     }
     if (sets.size() > 1)
-        AppendLogLine(L"        The product's record lies in " + IntToText(static_cast<long long>(sets.size())) +
-                      L" sets, each is taken back");
+        AppendLogLine({L"        The product's record lies in ", IntToText(static_cast<long long>(sets.size())),
+                       L" sets, each is taken back"});
     return sets;
 }
 
@@ -259,7 +259,7 @@ int UndoNativeLog(INativeReplayHost& host, bool stopOnCancel) {
     TReplayMark inMemory;
     TReplayMark& mark = appended.Written ? onDisk.emplace(place.Base(), log) : inMemory;
     if (mark.DoneCount() > 0)
-        AppendLogLine(L"        Entries an earlier replay undid, not undone again: " + IntToText(mark.DoneCount()));
+        AppendLogLine({L"        Entries an earlier replay undid, not undone again: ", IntToText(mark.DoneCount())});
     long long total = 0;
     for (size_t i = 0; i < log.Count(); ++i) {
         const long long weight = ReadWeight(log.Weight[i]);

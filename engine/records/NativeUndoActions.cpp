@@ -179,7 +179,7 @@ size_t ItemPlace(const std::vector<std::wstring>& items, const std::wstring& ite
 // there whole (the user or another program took it out or changed it):
 // there is nothing of the install's to take out.
 void NotThereWhole(TUndoStep& step, const std::wstring& object) {
-    AppendLogLine(L"          Not there whole, nothing taken out: " + object);
+    AppendLogLine({L"          Not there whole, nothing taken out: ", object});
     step.Progress(object);
 }
 
@@ -189,7 +189,7 @@ void NotThereWhole(TUndoStep& step, const std::wstring& object) {
 bool ChangedSinceWritten(TUndoStep& step, const std::wstring& now, const std::wstring& written,
                          const std::wstring& object) {
     if (step.Rollback || now == written) return false;
-    AppendLogLine(L"          Changed since the install wrote it where none was, kept: " + object);
+    AppendLogLine({L"          Changed since the install wrote it where none was, kept: ", object});
     step.Progress(object);
     return true;
 }
@@ -798,7 +798,7 @@ const TUndoOperation* FindUndoOperation(std::wstring_view name) {
 }
 
 void DetailLine(std::wstring_view object, bool deeper) {
-    AppendLogLine(std::wstring(deeper ? 10 : 8, L' ') + L"< " + std::wstring(object) + L" >");
+    AppendLogLine({std::wstring(deeper ? 10 : 8, L' '), L"< ", std::wstring(object), L" >"});
 }
 
 }  // namespace kf

@@ -87,7 +87,7 @@ bool IsNamedFolder(const std::wstring& folder) { return !ExtractFileName(folder)
 bool SetAside(const std::wstring& folder) {
     const std::wstring aside = folder + L".refused" + NewGuidText();
     if (!RenameEntryItself(folder, aside)) return false;
-    AppendLogLine(L"      Product cache folder set aside, others could change it: " + folder + L" -> " + aside);
+    AppendLogLine({L"      Product cache folder set aside, others could change it: ", folder, L" -> ", aside});
     return true;
 }
 
@@ -200,8 +200,8 @@ std::wstring UseCheckedCacheFolder(const std::wstring& folder, bool allUsers, bo
     if (const std::wstring fresh = FreshFolderFor(folder); !fresh.empty() && CheckFolderAndWay(fresh) == ERROR_SUCCESS)
         return fresh;
     if (const DWORD error = MakeWayTo(folder)) {
-        AppendLogLine(L"      Product cache folder refused, a folder on its way cannot be trusted (" +
-                      SystemErrorText(error) + L"): " + folder);
+        AppendLogLine({L"      Product cache folder refused, a folder on its way cannot be trusted (",
+                       SystemErrorText(error), L"): ", folder});
         SetLastError(error);
         return {};
     }
@@ -219,8 +219,8 @@ std::wstring UseCheckedCacheFolder(const std::wstring& folder, bool allUsers, bo
     }
     const std::wstring fresh = MakeFreshFolder(folder, allUsers);
     if (fresh.empty()) return {};
-    AppendLogLine(L"      Product cache folder left where it is, others could change it and it cannot be set aside: " +
-                  folder + L"; this run uses " + fresh);
+    AppendLogLine({L"      Product cache folder left where it is, others could change it and it cannot be set aside: ",
+                   folder, L"; this run uses ", fresh});
     MarkFresh(folder, fresh);
     if (const std::wstring base = RevisionCacheFolder(folder); base != folder) MarkFresh(base, fresh);
     return fresh;
@@ -241,8 +241,8 @@ std::wstring RegisteredFreshFolder(const std::wstring& root, const std::wstring&
 std::wstring UnlessAnotherProducts(const std::wstring& folder) {
     const std::wstring other = OtherProductIn(folder);
     if (other.empty()) return folder;
-    AppendLogLine(L"      Product cache folder not used, it holds the setup of another product, " + other + L": " +
-                  folder);
+    AppendLogLine(
+        {L"      Product cache folder not used, it holds the setup of another product, ", other, L": ", folder});
     SetLastError(ERROR_ALREADY_EXISTS);
     return {};
 }
@@ -304,8 +304,8 @@ bool MayReadCacheFolder(const std::wstring& path) {
     if (!IsExistingFolder(folder)) return false;
     const DWORD error = CheckCacheFolder(folder);
     if (error == ERROR_SUCCESS) return true;
-    AppendLogLine(L"      Product cache folder not read, others could change it (" + SystemErrorText(error) + L"): " +
-                  folder);
+    AppendLogLine(
+        {L"      Product cache folder not read, others could change it (", SystemErrorText(error), L"): ", folder});
     MarkRefused(folder, true);
     return false;
 }

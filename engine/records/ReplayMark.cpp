@@ -174,7 +174,7 @@ TReplayMark::TReplayMark(std::wstring_view base, const TNativeLogLists& log) : p
     const bool held = GetFileSizeEx(file_, &size) && size.QuadPart > 0;
     const std::optional<TSlot> slot = ReadNewestSlot(file_);
     if (held && !slot)
-        AppendLogLine(L"        The replay mark holds no mark that reads whole, no entry counts as undone: " + path_);
+        AppendLogLine({L"        The replay mark holds no mark that reads whole, no entry counts as undone: ", path_});
     entries_ = log.Count();
     uint64_t hash = kHashStart;
     std::optional<uint64_t> markedRecord;
@@ -187,7 +187,7 @@ TReplayMark::TReplayMark(std::wstring_view base, const TNativeLogLists& log) : p
     if (!slot) return;
     sequence_ = slot->Sequence;
     if (markedRecord != slot->Record) {
-        AppendLogLine(L"        The replay mark belongs to another record, no entry counts as undone: " + path_);
+        AppendLogLine({L"        The replay mark belongs to another record, no entry counts as undone: ", path_});
         return;
     }
     done_ = slot->Done;

@@ -22,10 +22,6 @@ std::atomic<bool> RebootNeeded{false};
 
 namespace {
 
-bool EntryExists(const std::wstring& path) {
-    return GetFileAttributesW(ExtendedLengthPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Locked: it cannot be opened without sharing, or it survives the deletion
 // (it then gets its own permissions back).
 bool DeleteUnlessLocked(const std::wstring& path, TSavedSecurity& backup) {
@@ -48,7 +44,7 @@ bool DeleteUnlessLocked(const std::wstring& path, TSavedSecurity& backup) {
 std::wstring FirstFreeNumberedName(std::wstring_view path) {
     for (long long n = 0;; ++n) {
         std::wstring candidate = std::wstring(path) + L"." + IntToText(n);
-        if (!EntryExists(candidate)) return candidate;
+        if (!EntryExistsLongPath(candidate)) return candidate;
     }
 }
 

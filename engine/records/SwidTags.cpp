@@ -61,7 +61,8 @@ std::wstring UsableCommonTagFolder() {
     const std::wstring folder = GetSwidTagFolder(false);
     if (!folder.empty()) return folder;
     const std::wstring why = SystemErrorText(GetLastError());
-    AppendLogLine(L"      Software tag folder not used, it is not the setup's own (" + why + L"): " + CommonTagFolderPath());
+    AppendLogLine(
+        {L"      Software tag folder not used, it is not the setup's own (", why, L"): ", CommonTagFolderPath()});
     return folder;
 }
 
@@ -131,7 +132,7 @@ void WriteSwidTag(std::wstring_view path) {
     } catch (const std::bad_alloc&) {
         why = L"not enough memory";
     }
-    AppendLogLine(L"      Software tag not written (" + why + L"): " + std::wstring(path));
+    AppendLogLine({L"      Software tag not written (", why, L"): ", std::wstring(path)});
 }
 
 void CreateSwidTags() {

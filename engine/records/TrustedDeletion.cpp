@@ -11,7 +11,7 @@ namespace kf {
 bool MayDeleteIn(const std::wstring& folder, TFolderOwner owner) {
     if (MayUseFolder(folder, owner)) return true;
     if (GetFileAttributesW(ExcludeTrailingBackslash(folder).c_str()) != INVALID_FILE_ATTRIBUTES)
-        AppendLogLine(L"      Nothing deleted in a folder that failed its check: " + folder);
+        AppendLogLine({L"      Nothing deleted in a folder that failed its check: ", folder});
     return false;
 }
 

@@ -147,8 +147,8 @@ std::wstring TUndoRecordPlace::Refusal() {
 void TUndoRecordPlace::Refuse(const std::wstring& folder, const std::wstring& why) {
     const TStateHold hold(stateLock_);
     refusal_ = L"the undo record's folder " + folder + L" " + why;
-    AppendLogLine(L"      Undo record not kept in " + folder + L", " + why +
-                  L"; until the run ends its entries are kept in its own folder");
+    AppendLogLine({L"      Undo record not kept in ", folder, L", ", why,
+                   L"; until the run ends its entries are kept in its own folder"});
 }
 
 TUndoRecordAppend TUndoRecordPlace::Append() {
@@ -183,7 +183,7 @@ TUndoRecordAppend TUndoRecordPlace::Append() {
         usable = !entries || UseRunFolder(result.Base, result.CreatedFolder);
     }
     if (!usable) {
-        AppendLogLine(L"      No folder can hold the undo record: " + result.Base);
+        AppendLogLine({L"      No folder can hold the undo record: ", result.Base});
         result.Base.clear();
         return result;
     }
@@ -247,7 +247,7 @@ bool TUndoRecordPlace::RunEntriesLost(std::wstring& lostBase) {
         if (EnsureNativeLogFiles(part.Base, false)) continue;
         lost_ = true;
         lostBase = lostBase_ = part.Base;
-        AppendLogLine(L"      The undo record this run wrote is gone: " + part.Base);
+        AppendLogLine({L"      The undo record this run wrote is gone: ", part.Base});
         return true;
     }
     return false;
@@ -330,7 +330,7 @@ void CutRunPart(const TRunRecordPart& part) {
         // The rollback's mark of those entries is no mark of what is left.
         DropReplayMark(part.Base, part.Owner());
     } catch (const EEngineError& error) {
-        AppendLogLine(L"      The entries taken back stay in the undo record " + part.Base + L": " + error.Message());
+        AppendLogLine({L"      The entries taken back stay in the undo record ", part.Base, L": ", error.Message()});
     }
 }
 
@@ -370,7 +370,7 @@ bool TUndoRecordPlace::RemovalRecordMissing() {
     if (Home() != TUndoRecordHome::Named || std::none_of(madeSets_.begin(), madeSets_.end(), same) ||
         std::any_of(parts_.begin(), parts_.end(), [&](const TRunRecordPart& part) { return same(part.Base); }))
         return false;
-    AppendLogLine(L"      The set \"NATIVE_LOGGING\" names was missing, this run made it: " + base);
+    AppendLogLine({L"      The set \"NATIVE_LOGGING\" names was missing, this run made it: ", base});
     for (const std::wstring& file : NativeLogFileNames(base))
         if (GetFileSize64(file) == 0) DeleteTrustedFile(file, TFolderOwner::Script);
     return true;

@@ -366,6 +366,14 @@ IShare OpenNetworkShare(std::wstring_view name, std::wstring_view server) {
     return std::make_shared<TIShare>(true, 0, std::wstring(server), std::nullopt, std::wstring(name));
 }
 
+bool NetworkShareExists(const std::wstring& server, const std::wstring& name) {
+    std::wstring serverName = server, shareName = name;
+    LPBYTE buffer = nullptr;
+    NET_API_STATUS status = NetShareApi().ShareGetInfo(ServerName(serverName), shareName.data(), 0, &buffer);
+    if (buffer) NetShareApi().BufferFree(buffer);
+    return status != NERR_NetNameNotFound;
+}
+
 NET_API_STATUS DeleteNetworkShare(const std::wstring& server, const std::wstring& name) {
     std::wstring serverName = server, shareName = name;
     return NetShareApi().ShareDel(ServerName(serverName), shareName.data(), 0);

@@ -93,6 +93,9 @@ IShare CreateNetworkShare(std::wstring_view path, std::wstring_view name, std::w
                           bool systemShare, LONG maxUses, std::wstring_view server);
 // The existing share; invalid when its information cannot be read.
 IShare OpenNetworkShare(std::wstring_view name, std::wstring_view server);
+// Whether the system knows a share of that name: any answer but "no such
+// share" counts as one, which a run must not take for its own.
+bool NetworkShareExists(const std::wstring& server, const std::wstring& name);
 // Removes a share by name; the status of the call.
 NET_API_STATUS DeleteNetworkShare(const std::wstring& server, const std::wstring& name);
 

@@ -39,9 +39,14 @@ Fn Bind(const char* name) {
 }
 
 TNetUserApi SystemNetUserApi() {
-    return {Bind<decltype(&NetUserAdd)>("NetUserAdd"), Bind<decltype(&NetUserDel)>("NetUserDel"),
-            Bind<decltype(&NetLocalGroupAdd)>("NetLocalGroupAdd"), Bind<decltype(&NetLocalGroupDel)>("NetLocalGroupDel"),
-            Bind<decltype(&NetLocalGroupAddMembers)>("NetLocalGroupAddMembers")};
+    return {Bind<decltype(&NetUserAdd)>("NetUserAdd"),
+            Bind<decltype(&NetUserDel)>("NetUserDel"),
+            Bind<decltype(&NetLocalGroupAdd)>("NetLocalGroupAdd"),
+            Bind<decltype(&NetLocalGroupDel)>("NetLocalGroupDel"),
+            Bind<decltype(&NetLocalGroupAddMembers)>("NetLocalGroupAddMembers"),
+            Bind<decltype(&NetUserGetInfo)>("NetUserGetInfo"),
+            Bind<decltype(&NetLocalGroupGetInfo)>("NetLocalGroupGetInfo"),
+            Bind<decltype(&NetApiBufferFree)>("NetApiBufferFree")};
 }
 
 const TNetUserApi* overriddenNetUserApi = nullptr;
@@ -56,6 +61,12 @@ std::wstring LocalGroupName(const std::wstring& group) {
     IAccount account = AccountByName(sid);
     std::wstring name = account->GetName();
     return account->GetValid() && !name.empty() ? name : group;
+}
+
+// Whether a lookup found the account: only NotFound says it is not there.
+bool Found(NET_API_STATUS status, LPBYTE buffer, std::initializer_list<NET_API_STATUS> notFound) {
+    if (buffer) NetUserApi().BufferFree(buffer);
+    return std::find(notFound.begin(), notFound.end(), status) == notFound.end();
 }
 
 }  // namespace
@@ -101,6 +112,18 @@ NET_API_STATUS CreateLocalUser(TNewUser& user) {
         if (joined != NERR_Success) user.FailedJoins.emplace_back(name, joined);
     }
     return status;
+}
+
+bool LocalUserExists(const std::wstring& server, const std::wstring& userName) {
+    LPBYTE buffer = nullptr;
+    return Found(NetUserApi().UserGetInfo(ServerArg(server), userName.c_str(), 0, &buffer), buffer,
+                 {NERR_UserNotFound});
+}
+
+bool LocalGroupExists(const std::wstring& server, const std::wstring& groupName) {
+    LPBYTE buffer = nullptr;
+    return Found(NetUserApi().LocalGroupGetInfo(ServerArg(server), groupName.c_str(), 0, &buffer), buffer,
+                 {NERR_GroupNotFound, ERROR_NO_SUCH_ALIAS});
 }
 
 NET_API_STATUS DeleteLocalUser(const std::wstring& server, const std::wstring& userName) {

@@ -41,6 +41,11 @@ struct TNewUser {
 // FailedJoins and the next is tried). The password is wiped from the record
 // and the request.
 NET_API_STATUS CreateLocalUser(TNewUser& user);
+// Whether the system knows a user or a local group of that name: any answer
+// but "no such account" counts as one, which a run must not take for its
+// own.
+bool LocalUserExists(const std::wstring& server, const std::wstring& userName);
+bool LocalGroupExists(const std::wstring& server, const std::wstring& groupName);
 NET_API_STATUS DeleteLocalUser(const std::wstring& server, const std::wstring& userName);
 NET_API_STATUS CreateLocalGroup(const std::wstring& server, const std::wstring& groupName, const std::wstring& comment);
 NET_API_STATUS DeleteLocalGroup(const std::wstring& server, const std::wstring& groupName);
@@ -55,6 +60,9 @@ struct TNetUserApi {
     decltype(&NetLocalGroupAdd) LocalGroupAdd;
     decltype(&NetLocalGroupDel) LocalGroupDel;
     decltype(&NetLocalGroupAddMembers) LocalGroupAddMembers;
+    decltype(&NetUserGetInfo) UserGetInfo;
+    decltype(&NetLocalGroupGetInfo) LocalGroupGetInfo;
+    decltype(&NetApiBufferFree) BufferFree;
 };
 // The calls in force; the system's netapi32 (loaded from the system
 // folder) unless a test set others. A missing function raises EEngineError.

@@ -134,6 +134,33 @@ TEST_F(ScriptVariables, ExpandScriptPath) {
     for (auto [text, path] : cases) EXPECT_EQ(ExpandScriptPath(text), path) << text;
 }
 
+// The part of a path that names nothing once its variables are expanded.
+TEST_F(ScriptVariables, EmptiedVariablePart) {
+    SetScriptVariable(L"EMPTY", L"", L"any");
+    SetScriptVariable(L"DOTS", L" . ", L"any");
+    SetScriptVariable(L"NAME", L"App", L"any");
+    SetScriptVariable(L"DIR", L"C:\\dir\\", L"any");
+    SetScriptVariable(L"INNER", L"$EMPTY$", L"any");
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"C:\\data\\$EMPTY$", L"$EMPTY$"},
+        {L"C:\\data\\$EMPTY$\\*.*", L"$EMPTY$"},
+        {L"C:/data/$EMPTY$$EMPTY$/x", L"$EMPTY$$EMPTY$"},
+        {L"$EMPTY$", L"$EMPTY$"},
+        {L"C:\\data\\$DOTS$", L"$DOTS$"},
+        {L"C:\\data\\$INNER$", L"$INNER$"},
+        // Each names something.
+        {L"C:\\data\\$NAME$\\", L""},
+        {L"C:\\data\\Co$EMPTY$", L""},
+        {L"$DIR$$EMPTY$", L""},
+        {L"C:\\data\\$NOSUCH$", L""},
+        {L"C:\\data\\$NAME$$EMPTY$", L""},
+        {L"", L""},
+        {L"C:\\data\\$", L""},
+        {L"C:\\data\\$$", L""},
+    };
+    for (auto [text, part] : cases) EXPECT_EQ(EmptiedVariablePart(text), part) << text;
+}
+
 TEST_F(ScriptVariables, CommaTextRoundTrip) {
     const Items lists[] = {
         {L"plain", L"with space", L"with,comma", L"with \"quotes\"", L"line\r\nbreak", L"", L"tab\there", L"\u65e5"},

@@ -154,3 +154,27 @@ TEST(TraceLog, LinesAreWrittenWithTheSecretValuesMasked) {
                           L"Resume TRUE in de, abc and ******** from C:\\App\\x and \\\\srv\\share!",
                           L"from http://host/a and ftp://********@host/b"}));
 }
+
+// A secret that is one of the engine's own words leaves those words whole,
+// on an error's line too, and is masked wherever a value shows it, a value
+// that reaches into those words included; a one-letter command-line value
+// is looked for nowhere.
+TEST(TraceLog, ASecretThatIsOneOfTheEnginesOwnWordsIsMaskedOnlyInTheValues) {
+    test::TempDir dir;
+    const std::wstring file = dir / L"trace.log";
+    SecretValues().Clear();
+    for (const wchar_t* value : {L"resume", L"RESTART", L"File", L"e"}) SecretValues().AddCommandLineValue(value);
+    SecretValues().AddNamedValue(L"undo");
+    const std::wstring program = L"C:\\Resume\\setup.exe";
+    TTraceLog trace;
+    trace.SetFileName(file);
+    trace.Append({L"        Resume after restart: \"", program, L"\" /s CMD=", std::wstring(L"resume")});
+    trace.Append({L"      The undo record file: ", std::wstring(L"undone file")});
+    trace.Append({L"      Restart", std::wstring(L"ed"), L" to res", std::wstring(L"ume")});
+    trace.AppendError({L"Could not restart\r\n", std::wstring(L"undone\r\nfile")});
+    SecretValues().Clear();
+    EXPECT_EQ(test::ReadBytes(file),
+              TraceBytes({L"        Resume after restart: \"C:\\********\\setup.exe\" /s CMD=********",
+                          L"      The undo record file: ********ne ********", L"      Restarted to ********",
+                          L"      Could not restart ********ne ********"}));
+}

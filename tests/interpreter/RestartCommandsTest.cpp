@@ -1,5 +1,6 @@
 #include "engine/core/EngineValues.h"
 #include "engine/core/PathText.h"
+#include "engine/core/SecretValues.h"
 #include "engine/core/Text.h"
 #include "engine/platform/FolderTree.h"
 #include "engine/platform/LongPath.h"
@@ -235,6 +236,20 @@ TEST_F(RestartCommands, SecretsOfTheCommandLineStayOutOfTheEntryAndTheTrace) {
                                      L"LANG=******** -l=******** /PASSWORD=******** /p:******** PWD=********"));
         shutdown_.Key = kRunKey;
     }
+}
+
+// A command-line value that is one of the trace's own words leaves them
+// whole: they say nothing of the value. Where the line shows the value, in
+// the command line and in the program's name, it stays masked.
+TEST_F(RestartCommands, ACommandLineValueThatIsOneOfTheTracesWordsLeavesThemWhole) {
+    runner_.Inputs.CommandLineTail = L"/s CMD=resume";
+    SecretValues().AddCommandLineValue(L"resume");
+    WriteBytes(ownFolder_ / L"Resume.exe", "sfx");
+    runner_.Inputs.SfxValue = ownFolder_ / L"Resume.exe";
+    RunRestart(L"Reboot and Resume", L"FALSE");
+    ASSERT_TRUE(shutdown_.EntryWhenAsked.has_value());
+    EXPECT_TRUE(
+        runner_.TraceHas(L"        Resume after restart: \"" + (ownFolder_ / L"********.exe") + L"\" /s CMD=********"));
 }
 
 // A name does not tell whether its value is secret: in the entry of a

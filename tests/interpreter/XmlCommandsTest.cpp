@@ -516,6 +516,18 @@ TEST_F(XmlCommandsTest, EditKeepsBackupsAndNeverReplacesAnUnreadableFile) {
         EXPECT_NE(entry.path().extension(), L".new~") << entry.path();
 }
 
+// A backup goes under the first name nothing holds: a folder of that name
+// is passed over, where the edit took it for a free name, failed to
+// replace it and so was never made.
+TEST_F(XmlCommandsTest, ABackupPassesOverAFolderOfItsName) {
+    const std::filesystem::path folder = file + L".backup. 0";
+    std::filesystem::create_directory(folder);
+    Edit(L"shop\\book\\title", L"T", L"", 1, false, false, true);
+    EXPECT_NE(Content().find("<title>T</title>"), std::string::npos) << Content();
+    EXPECT_EQ(ReadBytes(file + L".backup. 1"), kShop);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
 // A file that declares UTF-8 and holds a byte UTF-8 does not allow: a save
 // would write U+FFFD over it, which the edit never touched, so the file is
 // left as it is and the trace says why. So is one whose declaration holds

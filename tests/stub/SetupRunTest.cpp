@@ -97,6 +97,15 @@ TEST(SetupRun, NormalRunTracesEveryStepAndLeavesNothingBehind) {
     EXPECT_TRUE(run.TempLeftovers().empty());
 }
 
+// Command-line values that are the trace's own words leave them whole: they
+// say nothing of the values. A one-letter value too.
+TEST(SetupRun, CommandLineValuesThatAreTheTracesOwnWordsLeaveItWhole) {
+    TPackageRun run(L"plain");
+    const std::wstring trace = run.Package(L"trace.log");
+    EXPECT_EQ(run.Run(L"/s /l=\"" + trace + L"\" A=Variables B=supportdir C=KESTRELFORGE D=Free E=e"), 0u);
+    EXPECT_EQ(test::ReadBytes(trace), TraceBytes(Join({kStartOfRun, kScriptReadLines, kRunLines, kEndOfRun})));
+}
+
 bool HasHostAppMark(const std::wstring& key) {
     return RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), L"IsHostApp", RRF_RT_REG_SZ, nullptr, nullptr, nullptr) ==
            ERROR_SUCCESS;

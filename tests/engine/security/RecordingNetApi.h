@@ -5,7 +5,9 @@
 #include "services/admin/NetworkShare.h"
 #include "services/admin/UserGroup.h"
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,11 @@ public:
     std::map<std::wstring, DWORD> Answers;
     // The shares NetShareGetInfo knows, by name.
     std::map<std::wstring, SHARE_INFO_2> Shares;
+    // The users and groups NetUserGetInfo and NetLocalGroupGetInfo know.
+    std::set<std::wstring> Accounts;
+    // Called inside each call that makes a user, group or share, with the
+    // call's name: the moment a run killed there leaves the system.
+    std::function<void(const std::wstring& call)> WhileMaking;
 
 private:
     static TRecordingNetApi* current_;
@@ -42,22 +49,31 @@ private:
         current_->Calls.push_back(name + L" " + line);
         return Answer(name);
     }
+    static DWORD Making(const std::wstring& name, const std::wstring& line) {
+        if (current_->WhileMaking) current_->WhileMaking(name);
+        return Record(name, line);
+    }
+    static NET_API_STATUS AccountLookup(const std::wstring& call, LPCWSTR server, LPCWSTR name, DWORD level,
+                                        LPBYTE* buffer, NET_API_STATUS notFound) {
+        *buffer = nullptr;
+        const NET_API_STATUS status = Record(call, Text(server) + L" " + Text(name) + L" " + std::to_wstring(level));
+        return current_->Accounts.count(Text(name)) ? status : notFound;
+    }
 
     static NET_API_STATUS WINAPI UserAdd(LPCWSTR server, DWORD level, LPBYTE buffer, LPDWORD) {
         auto* user = reinterpret_cast<USER_INFO_2*>(buffer);
-        return Record(L"NetUserAdd", Text(server) + L" " + std::to_wstring(level) + L" " + Text(user->usri2_name) +
-                                         L" pw=" + Text(user->usri2_password) + L" priv=" +
-                                         std::to_wstring(user->usri2_priv) + L" flags=" +
-                                         std::to_wstring(user->usri2_flags) + L" full=" + Text(user->usri2_full_name) +
-                                         L" comment=" + Text(user->usri2_comment) + L" expires=" +
-                                         std::to_wstring(long(user->usri2_acct_expires)));
+        return Making(L"NetUserAdd",
+                      Text(server) + L" " + std::to_wstring(level) + L" " + Text(user->usri2_name) + L" pw=" +
+                          Text(user->usri2_password) + L" priv=" + std::to_wstring(user->usri2_priv) + L" flags=" +
+                          std::to_wstring(user->usri2_flags) + L" full=" + Text(user->usri2_full_name) + L" comment=" +
+                          Text(user->usri2_comment) + L" expires=" + std::to_wstring(long(user->usri2_acct_expires)));
     }
     static NET_API_STATUS WINAPI UserDel(LPCWSTR server, LPCWSTR user) {
         return Record(L"NetUserDel", Text(server) + L" " + Text(user));
     }
     static NET_API_STATUS WINAPI LocalGroupAdd(LPCWSTR server, DWORD level, LPBYTE buffer, LPDWORD) {
         auto* group = reinterpret_cast<LOCALGROUP_INFO_1*>(buffer);
-        return Record(L"NetLocalGroupAdd", Text(server) + L" " + std::to_wstring(level) + L" " +
+        return Making(L"NetLocalGroupAdd", Text(server) + L" " + std::to_wstring(level) + L" " +
                                                Text(group->lgrpi1_name) + L" " + Text(group->lgrpi1_comment));
     }
     static NET_API_STATUS WINAPI LocalGroupDel(LPCWSTR server, LPCWSTR group) {
@@ -70,14 +86,20 @@ private:
                                                       L" " + SidToText(member->lgrmi0_sid, GetLengthSid(member->lgrmi0_sid)) +
                                                       L" " + std::to_wstring(count));
     }
+    static NET_API_STATUS WINAPI UserGetInfo(LPCWSTR server, LPCWSTR user, DWORD level, LPBYTE* buffer) {
+        return AccountLookup(L"NetUserGetInfo", server, user, level, buffer, NERR_UserNotFound);
+    }
+    static NET_API_STATUS WINAPI LocalGroupGetInfo(LPCWSTR server, LPCWSTR group, DWORD level, LPBYTE* buffer) {
+        return AccountLookup(L"NetLocalGroupGetInfo", server, group, level, buffer, ERROR_NO_SUCH_ALIAS);
+    }
     static NET_API_STATUS WINAPI ShareAdd(LMSTR server, DWORD level, LPBYTE buffer, LPDWORD) {
         auto* share = reinterpret_cast<SHARE_INFO_2*>(buffer);
         std::wstring name = Text(share->shi2_netname);
-        NET_API_STATUS status = Record(L"NetShareAdd", Text(server) + L" " + std::to_wstring(level) + L" " + name +
-                                                           L" type=" + std::to_wstring(share->shi2_type) + L" path=" +
-                                                           Text(share->shi2_path) + L" remark=" + Text(share->shi2_remark) +
-                                                           L" access=" + std::to_wstring(share->shi2_permissions) +
-                                                           L" max=" + std::to_wstring(long(share->shi2_max_uses)));
+        NET_API_STATUS status = Making(
+            L"NetShareAdd", Text(server) + L" " + std::to_wstring(level) + L" " + name + L" type=" +
+                                std::to_wstring(share->shi2_type) + L" path=" + Text(share->shi2_path) + L" remark=" +
+                                Text(share->shi2_remark) + L" access=" + std::to_wstring(share->shi2_permissions) +
+                                L" max=" + std::to_wstring(long(share->shi2_max_uses)));
         if (DWORD named = Answer(L"NetShareAdd " + name)) return named;
         return status;
     }
@@ -103,7 +125,8 @@ private:
     // Answers 0 (attributes found) unless an answer is set.
     static DWORD WINAPI FileAttributes(LPCWSTR path) { return Record(L"GetFileAttributes", Text(path)); }
 
-    TNetUserApi users_{UserAdd, UserDel, LocalGroupAdd, LocalGroupDel, LocalGroupAddMembers};
+    TNetUserApi users_{UserAdd,     UserDel,           LocalGroupAdd, LocalGroupDel, LocalGroupAddMembers,
+                       UserGetInfo, LocalGroupGetInfo, BufferFree};
     TNetShareApi shares_{ShareAdd, ShareDel, ShareGetInfo, ShareSetInfo, BufferFree, SetPrinterShare,
                           FileAttributes};
     const TNetUserApi* previousUsers_;

@@ -91,6 +91,59 @@ TEST_F(AccountCommands, AUserThatExistsIsNotMadeAMemberAndFailuresAreTraced) {
     EXPECT_EQ(RunRecordNow().Count(), 0u);
 }
 
+// What a run killed while the system makes a user, group or share leaves:
+// the pending undo entries at each making call. The entry stands before the
+// call, so that the record still takes the new one away; one of that name
+// that is there already is not the run's and gets none (its removal would
+// delete someone else's account); one the system refuses loses its entry.
+TEST_F(AccountCommands, EachIsRecordedBeforeItIsMadeAndNeverWhenItWasThere) {
+    struct Case {
+        const wchar_t* name;
+        bool there;
+        DWORD refusal;
+        std::vector<std::wstring> whileMaking;
+    };
+    // The undo entries as the record keeps them: the server (none) and the name.
+    const std::wstring group = L"Delete Group \",KfGroup\"", user = L"Delete User \",KfUser\"",
+                       share = L"Delete Share \",\"\"Kf Share\"\"\"";
+    const Case cases[] = {
+        {L"new",
+         false,
+         0,
+         {L"NetLocalGroupAdd: " + group, L"NetUserAdd: " + group + L"; " + user,
+          L"NetShareAdd: " + group + L"; " + user + L"; " + share}},
+        {L"there already", true, ERROR_ALREADY_EXISTS, {L"NetLocalGroupAdd: ", L"NetUserAdd: ", L"NetShareAdd: "}},
+        {L"refused",
+         false,
+         ERROR_ACCESS_DENIED,
+         {L"NetLocalGroupAdd: " + group, L"NetUserAdd: " + user, L"NetShareAdd: " + share}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingNativeLog().Clear();
+        net_.Accounts.clear();
+        net_.Shares.clear();
+        if (c.there) {
+            net_.Accounts = {L"KfUser", L"KfGroup"};
+            net_.Shares[L"Kf Share"] = SHARE_INFO_2{};
+        }
+        for (const wchar_t* call : {L"NetUserAdd", L"NetLocalGroupAdd", L"NetShareAdd"}) net_.Answers[call] = c.refusal;
+        std::vector<std::wstring> seen;
+        net_.WhileMaking = [&](const std::wstring& call) {
+            const TNativeLogLists& log = PendingNativeLog();
+            std::wstring entries;
+            for (size_t i = 0; i < log.Count(); ++i)
+                entries += (i ? L"; " : L"") + log.Elements[i] + L" " + log.Data[i];
+            seen.push_back(call + L": " + entries);
+        };
+        runner_.RunLines({{L"Create Group", {L"KfGroup", L"", L""}},
+                          {L"Create User", {L"KfUser", L"", L"", L"pw", L"", L"", L"", L"", L"", L"TRUE"}},
+                          {L"Create Share", {dir_.Path() + L"\\", L"Kf Share", L""}}});
+        EXPECT_EQ(seen, c.whileMaking);
+        EXPECT_EQ(PendingNativeLog().Count(), c.refusal ? 0u : 3u);
+    }
+}
+
 TEST_F(AccountCommands, AGroupThatCannotBeJoinedIsTraced) {
     net_.Answers[L"NetLocalGroupAddMembers"] = NERR_GroupNotFound;
     runner_.RunLines({{L"Create User", {L"S-1-5-32-545", L"", L"", L"pw", L"", L"", L"", L"", L"KfMissing", L""}}});
