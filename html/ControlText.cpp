@@ -20,6 +20,10 @@ constexpr wchar_t kZeroWidthNonJoiner = 0x200C, kZeroWidthJoiner = 0x200D;
 
 bool IsLetter(wchar_t ch) { return NeedsGlyph(ch) && !IsCombiningMark(ch); }
 
+// A letter of a right-to-left script, or the joiner after one: a face may
+// draw it and the letters beside it as one glyph.
+bool JoinsIntoOneGlyph(wchar_t ch) { return ch == kZeroWidthJoiner || (IsLetter(ch) && IsRightToLeft(ch)); }
+
 // Noto Kufi Arabic's marks: the basmala ended Wine's multi-line edit, combo
 // and list box in it (without one of its marks, or with a word after it,
 // it did not), and in it as the fallback's face it corrupted the edit's
@@ -199,16 +203,24 @@ std::wstring MarksApartFromLigatures(const LOGFONTW& font, std::wstring_view tex
 }
 
 std::wstring MarksApartFromLetters(std::wstring_view text) {
-    // A letter of a right-to-left script, or the joiner after one: a face
-    // may draw it and the letters beside it as one glyph.
-    const auto joins = [](wchar_t ch) { return ch == kZeroWidthJoiner || (IsLetter(ch) && IsRightToLeft(ch)); };
     std::wstring apart;
     apart.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (i > 0 && IsCombiningMark(text[i]) && joins(text[i - 1])) apart += kZeroWidthNonJoiner;
+        if (i > 0 && IsCombiningMark(text[i]) && JoinsIntoOneGlyph(text[i - 1])) apart += kZeroWidthNonJoiner;
         apart += text[i];
     }
     return apart;
+}
+
+std::wstring MarksTogether(std::wstring_view text) {
+    std::wstring together;
+    together.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool handed = text[i] == kZeroWidthNonJoiner && i > 0 && i + 1 < text.size() &&
+                            JoinsIntoOneGlyph(text[i - 1]) && IsCombiningMark(text[i + 1]);
+        if (!handed) together += text[i];
+    }
+    return together;
 }
 
 }  // namespace kf

@@ -56,5 +56,8 @@ std::wstring MarksApartFromLigatures(const LOGFONTW& font, std::wstring_view tex
 // unjoined. Marks after other letters (Latin, which Wine joins into no
 // ligature before a mark) stay as they are.
 std::wstring MarksApartFromLetters(std::wstring_view text);
+// Text without the non-joiners MarksApartFromLetters puts in: what a user
+// changed in an edit handed such text, as the page would have it.
+std::wstring MarksTogether(std::wstring_view text);
 
 }  // namespace kf

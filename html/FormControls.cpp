@@ -94,6 +94,11 @@ std::wstring TFormControlObj::HandedText(const std::wstring& text) const {
     return everyMark_ ? MarksApartFromLetters(text) : MarksApartFromLigatures(apartFont_, text);
 }
 
+std::wstring TFormControlObj::PageText(const std::wstring& shown) const {
+    if (shown == shown_) return page_;
+    return marksApart_ && everyMark_ ? MarksTogether(shown) : shown;
+}
+
 std::wstring TFormControlObj::ShownText(const std::wstring& text, TNativeControl kind) {
     page_ = text;
     FitFaceToText(text, kind);

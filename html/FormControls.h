@@ -154,9 +154,10 @@ protected:
     // fitted to.
     std::wstring HandedText(const std::wstring& text) const;
     // The face fitted to the page's Text, what the window is handed for it;
-    // PageText reads that back as the page's text.
+    // PageText reads that back as the page's text, and what the user
+    // changed without the non-joiners the edit was handed.
     std::wstring ShownText(const std::wstring& text, TNativeControl kind = TNativeControl::Drawn);
-    std::wstring PageText(std::wstring shown) const { return shown == shown_ ? page_ : shown; }
+    std::wstring PageText(const std::wstring& shown) const;
     // Selects the style's font on Device; the height of its text.
     int SelectStyleFont(IHtmlDevice& device) const;
     // The colour of the control's field: its style's background or the window colour.

@@ -115,7 +115,8 @@ TEST(FormLogic, SubmitAndResetButtons) {
 // Under Wine a control is handed lam-alef with a mark apart where no face
 // shows it joined (no face has U+FFFF), an edit every mark after an Arabic
 // letter apart, and the form still submits the page's text; text the user
-// changed goes as the window holds it.
+// changed goes as the window holds it, less the non-joiners the edit was
+// handed before its marks (a non-joiner the user put between letters stays).
 TEST(FormLogic, ControlsHandedMarksApartSubmitThePagesText) {
     const std::wstring text = L"\x0644\x0627\x064B\xFFFF", apart = L"\x0644\x200C\x0627\x064B\xFFFF",
                        edited = L"\x0644\x0627\x200C\x064B\xFFFF";
@@ -130,8 +131,9 @@ TEST(FormLogic, ControlsHandedMarksApartSubmitThePagesText) {
     EXPECT_EQ(page.Control<TButtonFormControlObj>(3).ButtonControl->Text(), apart);
     page.Control<TButtonFormControlObj>(3).ButtonClick();
     EXPECT_EQ(page.submissions.back().Results, (TLines{L"t=" + text, L"a=" + text, L"s=" + text, L"b=" + text}));
-    edit.EditControl->SetText(edited + L"x");
-    EXPECT_EQ(page.Submit(), (TLines{L"t=" + edited + L"x", L"a=" + text, L"s=" + text}));
+    edit.EditControl->SetText(edited + L"x\x0628\x200C\x0628");
+    area.MemoControl->SetText(L"\x0628" + edited);
+    EXPECT_EQ(page.Submit(), (TLines{L"t=" + text + L"x\x0628\x200C\x0628", L"a=\x0628" + text, L"s=" + text}));
 }
 
 TEST(FormLogic, RadioGroupsKeepOneCheckedButton) {
