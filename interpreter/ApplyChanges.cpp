@@ -193,6 +193,7 @@ bool KeepsOwnRecord(bool ownRecordReplayed) {
 bool WithdrawProduct(TScriptRun& run, bool ownRecordReplayed) {
     const bool keepsCache = KeepsCacheData();
     const std::wstring folder = InstalledCacheFolder();
+    const bool productsFolder = HoldsInstalledProduct(folder);
     const bool keepsLogs = !keepsCache && KeepsOwnRecord(ownRecordReplayed);
     if (keepsLogs) LoadNativeLogs();
     RemoveSwidTags();
@@ -202,7 +203,10 @@ bool WithdrawProduct(TScriptRun& run, bool ownRecordReplayed) {
     }
     RegistrationStepDone(L"product entry withdrawn");
     if (keepsCache) return true;
-    RemoveProductCache(folder);
+    if (productsFolder)
+        RemoveProductCache(folder);
+    else
+        AppendLogLine(L"      Product cache folder left, nothing shows that it holds this product: " + folder);
     RegistrationStepDone(L"product cache removed");
     if (!keepsLogs || SaveNativeLogs()) return true;
     // The product is gone, but what its record names stays with no record

@@ -9,11 +9,15 @@
 #include "engine/core/TextFile.h"
 #include "engine/core/TraceLog.h"
 #include "engine/core/VersionText.h"
+#include "engine/platform/LongPath.h"
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/SystemError.h"
+#include "engine/records/InstanceFile.h"
+#include "engine/records/NativeLog.h"
 #include "engine/records/ProductCache.h"
 #include "interpreter/RunEnvironment.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -125,6 +129,15 @@ bool UnregisterProduct() {
     if (IsOwnKeyName(Engine().Script.ProductCode))
         gone = DeleteOwnKey(IdentCacheKeyPath(), IdentCacheFolder(), cacheFolder) && gone;
     return gone;
+}
+
+bool HoldsInstalledProduct(const std::wstring& cacheFolder) {
+    const std::wstring& code = Engine().Script.ProductCode;
+    const std::optional<TInstanceFile> instance = ReadInstanceFile(cacheFolder);
+    return SameText(IncludeTrailingBackslash(IdentCacheFolder()), cacheFolder) ||
+           SameText(ExtractFilePath(InstalledUninstallProgram()), cacheFolder) ||
+           (instance && SameText(instance->ProductCode, code)) ||
+           IsExistingFile(NativeLogFileNames(cacheFolder + code).front());
 }
 
 void WriteInstanceFile(const std::wstring& cacheFolder) {

@@ -22,6 +22,13 @@ void RegisterProduct(const std::wstring& cacheFolder);
 // a key of this build's could not be deleted.
 bool UnregisterProduct();
 
+// Whether CacheFolder (trailing backslash) holds this product as an install
+// kept it: the uninstall entry or the IdentCache record names it, or it
+// holds the instance file or the undo record of this product. A folder
+// that only lies where the cache would (the user's own copy of the package
+// there) is not the product's.
+bool HoldsInstalledProduct(const std::wstring& cacheFolder);
+
 // "instance.dat" in CacheFolder: product code, revision code, "TITLE".
 void WriteInstanceFile(const std::wstring& cacheFolder);
 

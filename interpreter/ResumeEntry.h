@@ -44,10 +44,12 @@ public:
     // stays.
     bool Stands() const { return !key_.empty(); }
     // The product cache folder of the copy of the setup this run started
-    // from (the copy an earlier run's entry named, withdrawn by StartRun,
-    // started at the log-on after the restart), when the folder held that
-    // copy and nothing else as the run started and is the run's cache
-    // folder (PackagePath's) as it ends; empty otherwise. Unless this run
+    // from (the copy an earlier run made and its entry named, withdrawn by
+    // StartRun, started at the log-on after the restart with the entry's
+    // kResumedCopySwitch), when the folder held that copy and nothing else
+    // as the run started and is the run's cache folder (PackagePath's) as
+    // it ends; empty otherwise, a folder of the cache's name that a user
+    // started the setup from included. Unless this run
     // names the copy again, nothing does once the run ends: what the folder
     // holds is the run's, and it goes as the cache folders the run made do.
     std::wstring StartedCopyFolder(const std::wstring& packagePath) const;

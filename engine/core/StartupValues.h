@@ -14,6 +14,7 @@ struct TStartupValues {
     std::wstring SfxValue;             // "/m=", lower-cased
     std::wstring PatchSourceOverride;  // "/p=", lower-cased
     bool UpdateMode = false;           // "update"/"updatesetup": no splash or start-up window
+    bool ResumedCopy = false;          // "/resumedcopy": the resume entry started the copy it names
     std::wstring TempDir;              // the user's temporary folder, trailing backslash
     std::wstring DataDir;              // executable folder + "data\"
     std::wstring SourceDataDir;        // the same; a web build moves DataDir only

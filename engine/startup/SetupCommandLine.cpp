@@ -46,6 +46,7 @@ TCommandLineOptions ParseCommandLineArguments(const std::vector<std::wstring>& a
     for (const std::wstring& argument : arguments) {
         if (IsSwitch(argument, {L"s", L"qn"})) options.Silent = true;
         if (IsSwitch(argument, {L"update", L"updatesetup"})) options.UpdateMode = true;
+        if (SameText(argument, kResumedCopySwitch)) options.ResumedCopy = true;
         std::wstring lowered = LowerCase(argument);
         TakeValueSwitch(lowered, {L"/g="}, options.GpoValue, gpoTaken);
         TakeValueSwitch(lowered, {L"/m="}, options.SfxValue, sfxTaken);

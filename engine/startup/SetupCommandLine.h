@@ -9,9 +9,15 @@
 
 namespace kf {
 
+// The switch the resume entry puts on the command line of the setup's copy
+// that the run made for it in the product cache: that run started from a
+// copy the engine made, and the copy's folder may go with it.
+inline constexpr std::wstring_view kResumedCopySwitch = L"/resumedcopy";
+
 struct TCommandLineOptions {
     bool Silent = false;      // "s" or "qn" after "/" or "-"
     bool UpdateMode = false;  // "update" or "updatesetup": no splash, no start-up window
+    bool ResumedCopy = false;  // kResumedCopySwitch
     // Value switches, lower-cased, without their three-character prefix;
     // the first matching argument wins.
     std::wstring TraceFile;    // "/l=" or "-l="

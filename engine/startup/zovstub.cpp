@@ -179,6 +179,7 @@ void TMainBlock::ReadCommandLine() {
         values.CommandLineTail == written ? input_.Arguments : SplitCommandLine(values.CommandLineTail));
     SetSilent(options.Silent);
     values.UpdateMode = options.UpdateMode;
+    values.ResumedCopy = options.ResumedCopy;
     values.GpoValue = options.GpoValue;
     values.SfxValue = options.SfxValue;
     values.PatchSourceOverride = options.PatchSource;

@@ -180,7 +180,7 @@ TEST_F(RestartCommands, ResumeNamesTheSelfExtractorOnlyWhereNobodyElseCouldChang
         if (copied) {
             EXPECT_TRUE(entry.starts_with(L"\"" + copy + L"\" /s ")) << entry;
             EXPECT_EQ(entry.find(L"/M="), std::wstring::npos) << entry;
-            EXPECT_TRUE(entry.ends_with(L" LANG=de")) << entry;
+            EXPECT_TRUE(entry.ends_with(L" LANG=de " + std::wstring(kResumedCopySwitch))) << entry;
         } else {
             EXPECT_EQ(entry, L"\"" + runner_.Inputs.SfxValue + L"\" " + runner_.Inputs.CommandLineTail);
         }

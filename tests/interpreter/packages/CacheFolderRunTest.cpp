@@ -13,6 +13,7 @@
 #include "engine/platform/RegistryAccess.h"
 #include "engine/platform/ShellFolders.h"
 #include "engine/records/ProductCache.h"
+#include "engine/startup/SetupCommandLine.h"
 #include "tests/ProcessWindows.h"
 #include "tests/engine/InstalledProduct.h"
 #include "tests/engine/PackageRun.h"
@@ -397,6 +398,8 @@ TEST_F(CacheFolderRun, ACacheFolderReachedThroughALinkOrAnAliasOfTheTrustedServe
     }
 }
 
+const wchar_t* const kSetupFiles[] = {L"setup.exe", L"setup.res", L"zov.lib"};
+
 // The setup's copy in its product cache folder, started as the resume
 // entry of a run before a restart names it (that entry goes when the copy
 // starts), that installs nothing (here it is cancelled and rolled back)
@@ -405,15 +408,49 @@ TEST_F(CacheFolderRun, ACacheFolderReachedThroughALinkOrAnAliasOfTheTrustedServe
 TEST_F(CacheFolderRun, AResumedCopyThatInstallsNothingGoesWithItsFolder) {
     const std::wstring folder = CreateCacheFolder(CommonRoot() + kRevision, true);
     ASSERT_FALSE(folder.empty());
-    for (const wchar_t* name : {L"setup.exe", L"setup.res", L"zov.lib"})
+    for (const wchar_t* name : kSetupFiles)
         ASSERT_TRUE(CopyFileW(run.Package(name).c_str(), (folder + name).c_str(), FALSE)) << name;
-    EXPECT_NE(TPackageRun::Finish(run.StartCommand(L"\"" + folder + L"setup.exe\" CANCELMODIFY=TRUE /s")), 0u);
+    const std::wstring command = L"\"" + folder + L"setup.exe\" CANCELMODIFY=TRUE /s " + kResumedCopySwitch.data();
+    EXPECT_NE(TPackageRun::Finish(run.StartCommand(command)), 0u);
     std::vector<std::wstring> left = {folder};
     for (const std::wstring& aside : AsideFolders())
         if (!asideBefore.count(aside)) left.push_back(aside + L"\\");
     for (const std::wstring& place : left) RestartFor(place);
     for (const std::wstring& place : left) EXPECT_FALSE(FileExists(place + L"setup.exe")) << place;
     EXPECT_FALSE(FileExists(folder));
+}
+
+// The user's own copy of the package in a folder named as the product's
+// cache folder, holding the setup's files and nothing else, run by hand
+// (not by a resume entry) with its root as the cache root or from the
+// cache's own place: whether the run fails having installed nothing, ends
+// well having done nothing, or removes the product that is not installed,
+// the folder and every file in it stay where they are, and nothing of it is
+// set aside or left to the next restart.
+TEST_F(CacheFolderRun, ASetupRunByHandFromAFolderNamedAsItsCacheLeavesThatFolder) {
+    for (bool overridden : {true, false}) {
+        for (const wchar_t* ending : {L"CANCELMODIFY=TRUE", L"ENDINERROR=NOTHING", L"REMOVE=TRUE"}) {
+            SCOPED_TRACE(std::wstring(ending) + (overridden ? L" OVERRIDECACHE" : L""));
+            TempDir stuff;
+            const std::wstring root = overridden ? IncludeTrailingBackslash(stuff.Path()) : CommonRoot();
+            const std::wstring folder = root + kRevision + L"\\";
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+            for (const wchar_t* name : kSetupFiles)
+                ASSERT_TRUE(CopyFileW(run.Package(name).c_str(), (folder + name).c_str(), FALSE)) << name;
+            std::wstring command = L"\"" + folder + L"setup.exe\" /s " + ending;
+            if (overridden) command += L" OVERRIDECACHE=" + root;
+            const DWORD code = TPackageRun::Finish(run.StartCommand(command));
+            EXPECT_EQ(code == 0, std::wstring_view(ending) != L"CANCELMODIFY=TRUE") << code;
+            for (const wchar_t* name : kSetupFiles) EXPECT_TRUE(FileExists(folder + name)) << name;
+            for (const auto& entry : std::filesystem::directory_iterator(root)) {
+                const std::wstring name = entry.path().filename().wstring();
+                EXPECT_FALSE(name.starts_with(L"~") && !asideBefore.count(entry.path().wstring())) << name;
+            }
+            for (const auto& [source, destination] : PendingRestartPairs())
+                EXPECT_FALSE(StartsWithText(source, QueuedPath(folder))) << source;
+            ClearProduct();
+        }
+    }
 }
 
 }  // namespace
