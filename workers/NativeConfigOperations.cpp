@@ -3,6 +3,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
 #include "engine/core/Text.h"
+#include "engine/core/TraceLog.h"
 #include "engine/platform/IniFile.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/RegistryAccess.h"
@@ -346,11 +347,19 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
     return !abort;
 }
 
+// Whether the data source Name is there already in Root (its name listed
+// or its key there): another product's, or this one's from an earlier run.
+bool DataSourceExists(HKEY root, const std::wstring& name) {
+    return RegistryValueExists(root, std::wstring(kOdbcIni) + L"ODBC Data Sources", name) ||
+           RegistryKeyExists(root, std::wstring(kOdbcIni) + name);
+}
+
 bool NativeCreateOdbcDsn(TNativeThread& thread, const TNativeItems& items) {
     TRegistryViewScope view;
     TForcedWow64Off redirection;
     std::wstring name = Item(items, 0), driver = Item(items, 1), attributes = Item(items, 3);
     bool system = IsTrueText(Item(items, 2));
+    HKEY root = system ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     if (!thread.AddNativeProgress(name, 5120)) return false;
     std::vector<std::wstring> lines = AttributeLines(attributes);
     if (!Is64BitWindows(false) || GetSetupPlatform() == L"Win32") {
@@ -359,8 +368,12 @@ bool NativeCreateOdbcDsn(TNativeThread& thread, const TNativeItems& items) {
             if (!line.empty()) request += line + L'\0';
         request += L'\0';
         // The undo entry comes first: a run given up while the driver makes
-        // the source still removes it.
-        WriteNativeLogEntry(L"Create ODBC DSN", ToCommaText({name, driver, Item(items, 2)}));
+        // the source still removes it. A source that is there already is
+        // set as asked but not this run's: its removal would delete
+        // another product's source, or one an earlier run recorded.
+        const bool recorded = !DataSourceExists(root, name);
+        if (recorded) WriteNativeLogEntry(L"Create ODBC DSN", ToCommaText({name, driver, Item(items, 2)}));
+        else AppendLogLine(L"      Data source there already, not recorded for the removal: " + name);
         for (;;) {
             if (OdbcConfigDataSource(nullptr, system ? 4 : 1, driver, request)) {
                 OperationLine(name);
@@ -374,13 +387,13 @@ bool NativeCreateOdbcDsn(TNativeThread& thread, const TNativeItems& items) {
                 text + L"\r\r" + driver + L"=" + ReplaceAll(request, std::wstring(1, L'\0'), L";"), retry,
                 code ? code : ERROR_GEN_FAILURE);
             if (abort || !retry) {
-                RemoveLastNativeLogEntry();
+                if (recorded) RemoveLastNativeLogEntry();
                 return !abort;
             }
         }
     }
-    // A 64-bit setup on 64-bit Windows writes the data source itself.
-    HKEY root = system ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    // A 64-bit setup on 64-bit Windows writes the data source itself, each
+    // value recorded with the one it replaces.
     std::wstring key = std::wstring(kOdbcIni) + name;
     if (!WriteNativeRegistryString(thread, root, key, false, L"", L"")) return false;
     DWORD error = 0;

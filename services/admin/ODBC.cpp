@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace kf {
 
@@ -36,10 +37,24 @@ constexpr TInstallerError kErrorTexts[] = {
 
 }  // namespace
 
-bool OdbcConfigDataSource(HWND window, WORD request, const std::wstring& driver, const std::wstring& attributes) {
+namespace {
+
+bool CallInstaller(HWND window, WORD request, const std::wstring& driver, const std::wstring& attributes) {
     using ConfigFn = BOOL(WINAPI*)(HWND, WORD, LPCWSTR, LPCWSTR);
     auto config = reinterpret_cast<ConfigFn>(Entry("SQLConfigDataSourceW"));
     return config && config(window, request, driver.c_str(), attributes.c_str());
+}
+
+TOdbcConfigCall configCall = CallInstaller;
+
+}  // namespace
+
+bool OdbcConfigDataSource(HWND window, WORD request, const std::wstring& driver, const std::wstring& attributes) {
+    return configCall(window, request, driver, attributes);
+}
+
+TOdbcConfigCall SetOdbcConfigCall(TOdbcConfigCall call) {
+    return std::exchange(configCall, call ? call : CallInstaller);
 }
 
 short OdbcGetInstallerError(WORD errorIndex, DWORD& errorCode, wchar_t* message, WORD messageMax,

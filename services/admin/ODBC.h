@@ -10,6 +10,11 @@ namespace kf {
 
 // SQLConfigDataSourceW; false when the library or the entry is missing.
 bool OdbcConfigDataSource(HWND window, WORD request, const std::wstring& driver, const std::wstring& attributes);
+// Puts Call in place of the installer's entry (tests; null puts the entry
+// back) and gives the one it replaced.
+using TOdbcConfigCall = bool (*)(HWND window, WORD request, const std::wstring& driver,
+                                 const std::wstring& attributes);
+TOdbcConfigCall SetOdbcConfigCall(TOdbcConfigCall call);
 // SQLInstallerErrorW; -1 (SQL_ERROR) when the library or the entry is missing.
 short OdbcGetInstallerError(WORD errorIndex, DWORD& errorCode, wchar_t* message, WORD messageMax,
                             WORD& messageLength);

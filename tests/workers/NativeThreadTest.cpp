@@ -19,6 +19,7 @@
 #include "engine/platform/Wow64.h"
 #include "engine/records/NativeLog.h"
 #include "engine/records/RestartFiles.h"
+#include "services/admin/ODBC.h"
 #include "tests/engine/PendingRestartOperations.h"
 #include "tests/engine/SecurityText.h"
 #include "tests/engine/TestFiles.h"
@@ -250,6 +251,48 @@ TEST_F(NativeThreadTest, ADataSourceThatFailsIsShownWithItsPasswordMasked) {
     EXPECT_NE(shown.find(L"Kf No Such Driver=DSN=KfNoDsn;Database=kf;PWD=********;"), std::wstring::npos) << shown;
     EXPECT_EQ(FindText(shown, L"Dsn7Secret"), std::wstring::npos) << shown;
     EXPECT_EQ(TraceText().find(L"Dsn7Secret"), std::wstring::npos);
+}
+
+// Each call of ODBC's installer, as "request driver DSN=name".
+std::vector<std::wstring> odbcCalls;
+bool RecordOdbcCall(HWND, WORD request, const std::wstring& driver, const std::wstring& attributes) {
+    odbcCalls.push_back(std::to_wstring(request) + L" " + driver + L" " + attributes.substr(0, attributes.find(L'\0')));
+    return true;
+}
+
+// A user data source that is there already (another product's of that
+// name, listed in either registry view) is set as asked through ODBC's
+// installer but gets no undo entry: the removal would delete it. A new one
+// gets its entry.
+TEST_F(NativeThreadTest, ADataSourceThereAlreadyGetsNoUndoEntry) {
+    SetSetupPlatform(L"Win32");  // created through ODBC's installer
+    const std::wstring theirs = test::OwnName(L"KfTheirs"), ours = test::OwnName(L"KfOurs");
+    const std::wstring sources = L"Software\\ODBC\\ODBC.INI\\ODBC Data Sources";
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, sources.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, theirs.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(L"Their Driver"), 26);
+        RegCloseKey(key);
+    }
+    odbcCalls.clear();
+    const TOdbcConfigCall former = SetOdbcConfigCall(RecordOdbcCall);
+    lines.Add({theirs, L"Kf Driver", L"FALSE", L"Database=ours"});
+    lines.Add({ours, L"Kf Driver", L"FALSE", L"Database=ours"});
+    EXPECT_TRUE(Run(L"Create ODBC DSN", false, 1));
+    EXPECT_TRUE(Run(L"Create ODBC DSN", false, 2));
+    SetOdbcConfigCall(former);
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, sources.c_str(), 0, KEY_SET_VALUE | view, &key) != ERROR_SUCCESS) continue;
+        RegDeleteValueW(key, theirs.c_str());
+        RegCloseKey(key);
+    }
+    EXPECT_EQ(odbcCalls, (std::vector<std::wstring>{L"1 Kf Driver DSN=" + theirs, L"1 Kf Driver DSN=" + ours}));
+    ASSERT_EQ(PendingNativeLog().Count(), 1u);
+    EXPECT_EQ(PendingNativeLog().Elements[0], L"Remove ODBC DSN");
+    EXPECT_NE(PendingNativeLog().Data[0].find(ours), std::wstring::npos) << PendingNativeLog().Data[0];
 }
 
 // "Edit INI File" of a file held without sharing, in each mode, asks
