@@ -315,13 +315,16 @@ bool NativeEditIniFile(TNativeThread& thread, const TNativeItems& items) {
     const bool replaces = found.Place == TIniKeyPlace::Key && mode != L"1" && mode != L"3";
     std::vector<std::wstring> fields = {file, section, key, mode == L"3" ? value : L""};
     if (mode == L"1") fields.insert(fields.end(), {std::wstring(kWrittenWhereNoneWas), value});
-    if (const std::wstring word = IniKeyPlaceWord(found.Place); !word.empty()) {
+    const std::wstring ascii = found.Plain && !IsAsciiText(value) ? std::wstring(kIniFileWasAscii) : L"";
+    if (const std::wstring word = IniKeyPlaceWord(found.Place); !word.empty() || !ascii.empty()) {
         fields.resize(6);
         fields.push_back(word);
+        if (!ascii.empty()) fields.push_back(ascii);
     }
     if (replaces)
-        WriteNativeLogEntry(L"Replace INI Entry", ToCommaText({file, section, key, former, record ? L"TRUE" : L"FALSE",
-                                                               found.Line, IntToText(static_cast<long long>(found.Index))}));
+        WriteNativeLogEntry(L"Replace INI Entry",
+                            ToCommaText({file, section, key, former, record ? L"TRUE" : L"FALSE", found.Line,
+                                         IntToText(static_cast<long long>(found.Index)), ascii}));
     else if (record)
         WriteNativeLogEntry(L"Edit INI File", ToCommaText(fields));
     std::optional<std::wstring> newValue = value;

@@ -141,14 +141,20 @@ bool RemoveAddedSection(TTextLines& text, std::wstring_view section, bool belowB
 
 // The file's lines changed by Edit (false when it changes nothing) and
 // saved whole in the file's encoding.
+// A file that was plain before (an undo's) and holds ASCII text again is
+// written plain again.
 template <typename TEdit>
-DWORD RewriteIni(std::wstring_view file, TEdit edit) {
+DWORD RewriteIni(std::wstring_view file, TEdit edit, bool plainBefore = false) {
     TGuardedPath way(file);
     if (way.Error()) return way.Error();
     TIniText ini;
     DWORD error = 0;
     if (!LoadIni(file, ini, error, true)) return error ? error : ERROR_READ_FAULT;
     if (!edit(ini.Lines)) return 0;
+    if (plainBefore && IsAsciiText(ini.Lines.Text())) {
+        ini.Plain = true;
+        ini.Encoding = TTextEncoding::Ansi;
+    }
     const std::optional<std::string> bytes = EncodeIni(ini);
     if (!bytes) return ERROR_NO_UNICODE_TRANSLATION;
     try {
@@ -170,6 +176,7 @@ DWORD FindIniKey(std::wstring_view file, std::wstring_view section, std::wstring
     if (!ini.Found) return 0;
     const std::vector<std::wstring>& lines = ini.Lines.Lines();
     auto range = FindSection(lines, section);
+    found.Plain = ini.Plain;
     if (range.first == std::wstring::npos) {
         found.Place = lines.empty() || Trim(lines.back()).empty() ? TIniKeyPlace::NoSection
                                                                   : TIniKeyPlace::NoSectionBelowText;
@@ -209,26 +216,31 @@ std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_vi
 }
 
 DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key,
-                    const std::optional<std::wstring>& value) {
+                    const std::optional<std::wstring>& value, bool plainBefore) {
     // A line break would let a value add entries of its own.
     auto breaks = [](std::wstring_view text) { return text.find_first_of(L"\r\n") != std::wstring_view::npos; };
     if (section.empty() || key.empty() || key.find(L'=') != std::wstring_view::npos || breaks(section) ||
         breaks(key) || (value && breaks(*value)))
         return ERROR_INVALID_PARAMETER;
-    return RewriteIni(file, [&](TTextLines& lines) { return EditLines(lines, section, key, value); });
+    return RewriteIni(file, [&](TTextLines& lines) { return EditLines(lines, section, key, value); }, plainBefore);
 }
 
-DWORD RemoveIniKey(std::wstring_view file, std::wstring_view section, std::wstring_view key, TIniKeyPlace place) {
+DWORD RemoveIniKey(std::wstring_view file, std::wstring_view section, std::wstring_view key, TIniKeyPlace place,
+                   bool plainBefore) {
     if (place == TIniKeyPlace::Key) {
         TIniKey now;
         if (const DWORD error = FindIniKey(file, section, key, now)) return error;
-        return now.Place == TIniKeyPlace::Key ? WriteIniValue(file, section, key, std::wstring()) : 0;
+        return now.Place == TIniKeyPlace::Key ? WriteIniValue(file, section, key, std::wstring(), plainBefore) : 0;
     }
     const bool added = place != TIniKeyPlace::NoKey;
-    return RewriteIni(file, [&](TTextLines& lines) {
-        const bool erased = EditLines(lines, section, key, std::nullopt);
-        return (added && RemoveAddedSection(lines, section, place == TIniKeyPlace::NoSectionBelowText)) || erased;
-    });
+    return RewriteIni(
+        file,
+        [&](TTextLines& lines) {
+            const bool erased = EditLines(lines, section, key, std::nullopt);
+            return (added && RemoveAddedSection(lines, section, place == TIniKeyPlace::NoSectionBelowText)) ||
+                   erased;
+        },
+        plainBefore);
 }
 
 bool IsEmptyIniFile(std::wstring_view file) {
@@ -240,21 +252,24 @@ bool IsEmptyIniFile(std::wstring_view file) {
 DWORD RestoreIniLine(std::wstring_view file, std::wstring_view section, std::wstring_view key, const TIniKey& found) {
     // A line that is not the key's alone (a damaged record) gives its value.
     if (found.Line.find_first_of(L"\r\n") != std::wstring::npos || !IsKey(found.Line, key))
-        return WriteIniValue(file, section, key, found.Value);
-    return RewriteIni(file, [&](TTextLines& text) {
-        const std::vector<std::wstring>& lines = text.Lines();
-        const auto range = FindSection(lines, section);
-        // A section gone since comes back as an edit adds one.
-        if (range.first == std::wstring::npos) return EditLines(text, section, key, found.Value);
-        const size_t at = FindKey(lines, range, key);
-        if (at == std::wstring::npos)
-            text.Insert(std::min(range.first + 1 + found.Index, range.second), found.Line);
-        else if (lines[at] != found.Line)
-            text.Set(at, found.Line);
-        else
-            return false;
-        return true;
-    });
+        return WriteIniValue(file, section, key, found.Value, found.Plain);
+    return RewriteIni(
+        file,
+        [&](TTextLines& text) {
+            const std::vector<std::wstring>& lines = text.Lines();
+            const auto range = FindSection(lines, section);
+            // A section gone since comes back as an edit adds one.
+            if (range.first == std::wstring::npos) return EditLines(text, section, key, found.Value);
+            const size_t at = FindKey(lines, range, key);
+            if (at == std::wstring::npos)
+                text.Insert(std::min(range.first + 1 + found.Index, range.second), found.Line);
+            else if (lines[at] != found.Line)
+                text.Set(at, found.Line);
+            else
+                return false;
+            return true;
+        },
+        found.Plain);
 }
 
 bool RemoveFromIniList(std::wstring_view list, std::wstring_view item, std::wstring& result) {

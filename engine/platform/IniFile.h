@@ -28,6 +28,10 @@ struct TIniKey {
     // among the section's lines (0 the line below the heading): a key's.
     std::wstring Value, Line;
     size_t Index = 0;
+    // The file is ASCII text without a byte-order mark (or none yet), which
+    // a character the code page lacks turns into UTF-16: an undo that leaves
+    // it ASCII text again writes it back as it was.
+    bool Plain = true;
 };
 
 // The key's value with blanks trimmed; empty when the file, the section or
@@ -46,13 +50,15 @@ std::vector<std::wstring> ReadIniSection(std::wstring_view file, std::wstring_vi
 // when the file's encoding lacks a character of the new text,
 // ERROR_INVALID_DATA when its bytes do not read as text in its encoding.
 DWORD WriteIniValue(std::wstring_view file, std::wstring_view section, std::wstring_view key,
-                    const std::optional<std::wstring>& value);
+                    const std::optional<std::wstring>& value, bool plainBefore = false);
 // Takes out a key an edit wrote where it found Place, giving back what it
 // found: the key's line without a value where the line was there (a key
 // gone since stays gone), and the heading the edit added (and the blank
 // line it put before it) while nothing but blank lines stands in the
-// section. An error code as above.
-DWORD RemoveIniKey(std::wstring_view file, std::wstring_view section, std::wstring_view key, TIniKeyPlace place);
+// section. Where the file was plain before (TIniKey) and is ASCII text
+// again, it is written back without its mark. An error code as above.
+DWORD RemoveIniKey(std::wstring_view file, std::wstring_view section, std::wstring_view key, TIniKeyPlace place,
+                   bool plainBefore = false);
 // Whether the file is there and holds no text (a byte-order mark at most):
 // one an edit made goes then.
 bool IsEmptyIniFile(std::wstring_view file);

@@ -80,6 +80,10 @@ constexpr std::wstring_view kWrittenWhereNoneWas = L"WHERE NONE WAS";
 // added. No item 6 (and an older build's entry): the section without the key.
 std::wstring IniKeyPlaceWord(TIniKeyPlace place);
 TIniKeyPlace IniKeyPlaceFromWord(std::wstring_view word);
+// Item 7 of an "Edit INI File" or "Replace INI Entry" entry whose value
+// holds a character past ASCII written into a file of ASCII text without a
+// byte-order mark (TIniKey::Plain): its undo writes ASCII text back so.
+constexpr std::wstring_view kIniFileWasAscii = L"WAS ASCII TEXT";
 // A file "Install Files" put only where none was (its line keeps an
 // existing file: the file, then the SHA-256 digest of what was installed)
 // is undone by "Delete File Unless Changed", which removes it as "Delete

@@ -567,11 +567,13 @@ void DeleteEnvironmentEntry(TUndoStep& step) {
 // where it had no value (item 4 kWrittenWhereNoneWas, item 5 the value)
 // only while it still holds what the edit wrote. A key taken out gives
 // back what stood there (item 6): the key's line without a value, or no
-// section, or no file.
+// section, or no file; a file of ASCII text before (item 7) is written as
+// such again where it holds ASCII text alone.
 void RemoveIniEntry(TUndoStep& step) {
     std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2), appended = step.Field(3);
     const bool whereNoneWas = step.Field(4) == kWrittenWhereNoneWas;
     const TIniKeyPlace place = IniKeyPlaceFromWord(step.Field(6));
+    const bool wasAscii = step.Field(7) == kIniFileWasAscii;
     std::wstring newValue;
     if (!appended.empty() || whereNoneWas) {
         // A file that cannot be read is answered by the error policy: an
@@ -592,8 +594,8 @@ void RemoveIniEntry(TUndoStep& step) {
     }
     std::wstring object = file + L": [" + section + L"] " + key + L"=" + newValue;
     if (step.RetryLoop(object, [&] {
-            if (!newValue.empty()) return WriteIniValue(file, section, key, newValue);
-            DWORD error = RemoveIniKey(file, section, key, place);
+            if (!newValue.empty()) return WriteIniValue(file, section, key, newValue, wasAscii);
+            DWORD error = RemoveIniKey(file, section, key, place, wasAscii);
             // The file the edit made goes once nothing is left in it.
             if (!error && place == TIniKeyPlace::NoFile && IsEmptyIniFile(file) &&
                 !DeleteFileW(ExtendedLengthPath(file).c_str()))
@@ -606,17 +608,19 @@ void RemoveIniEntry(TUndoStep& step) {
 
 // A value that an INI edit replaced or deleted: a rollback puts the key's
 // line back as it stood, at its place (items 5 and 6; an older build's
-// entry has the value alone, which it writes back); an uninstall removes
+// entry has the value alone, which it writes back), in a file of ASCII
+// text as before (item 7) where it holds ASCII text alone; an uninstall removes
 // the key when the edit wrote it (item 4), and leaves it as the edit left
 // it otherwise.
 void RestoreIniEntry(TUndoStep& step) {
     if (!step.Rollback) {
         if (!IsTrueText(step.Field(4))) return;
-        step.Fields.resize(3);
+        step.Fields = {step.Field(0), step.Field(1), step.Field(2), L"", L"", L"", L"", step.Field(7)};
         return RemoveIniEntry(step);
     }
     const std::wstring file = step.Field(0), section = step.Field(1), key = step.Field(2);
     TIniKey former{TIniKeyPlace::Key, step.Field(3), step.Field(5)};
+    former.Plain = step.Field(7) == kIniFileWasAscii;
     long long index = 0;
     if (TryTextToInt(step.Field(6), index) && index >= 0) former.Index = size_t(index);
     const std::wstring object = file + L": [" + section + L"] " + key + L"=" + former.Value;

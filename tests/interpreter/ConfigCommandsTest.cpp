@@ -524,14 +524,17 @@ TEST_F(ConfigCommandsTest, TheRemovalOfAnIniEditGivesBackTheFileAsItWas) {
 }
 
 // A rollback gives back every byte its edits found too: a value replaced
-// or an item taken out of a list keeps the line's blanks, and a key
-// without a value that an edit wrote or deleted is there again.
+// or an item taken out of a list keeps the line's blanks, a key without a
+// value that an edit wrote or deleted is there again, and a file of ASCII
+// text that a character the code page lacks made UTF-16 is ASCII again.
 TEST_F(ConfigCommandsTest, ARollbackOfAnIniEditGivesBackTheFileAsItWas) {
     const TIniEditCase cases[] = {
         {L"spaced-value", "[S]\r\nL = mine  \r\n", L"0", L"v", {}},
         {L"spaced-list-item", "[S]\r\nL = a, b\r\n", L"4", L"b", {}},
         {L"empty-key-written", "[S]\r\nL=\r\n", L"0", L"v", {}},
         {L"empty-key-deleted", "[S]\r\nL = \r\n", L"2", L"", {}},
+        {L"deleted-between", "[S]\r\nK=1\r\nL = a\r\nM=2\r\n", L"4", L"a", {}},
+        {L"ascii-value-past-code-page", "[S]\nL = mine\n", L"0", L"\u03A9", {}},
         {L"new-file", std::nullopt, L"1", L"v", {}},
         {L"new-section", "[A]\r\nx=1", L"3", L"v", {}},
     };
