@@ -92,7 +92,8 @@ TEST_F(AccountCommands, AUserThatExistsIsNotMadeAMemberAndFailuresAreTraced) {
 }
 
 // What a run killed while the system makes a user, group or share leaves:
-// the pending undo entries at each making call. The entry stands before the
+// the undo record (its files and what is kept in memory only) at each
+// making call, each case's in a cache folder of its own. The entry stands before the
 // call, so that the record still takes the new one away; one of that name
 // that is there already is not the run's and gets none (its removal would
 // delete someone else's account); one the system refuses loses its entry.
@@ -130,17 +131,18 @@ TEST_F(AccountCommands, EachIsRecordedBeforeItIsMadeAndNeverWhenItWasThere) {
         for (const wchar_t* call : {L"NetUserAdd", L"NetLocalGroupAdd", L"NetShareAdd"}) net_.Answers[call] = c.refusal;
         std::vector<std::wstring> seen;
         net_.WhileMaking = [&](const std::wstring& call) {
-            const TNativeLogLists& log = PendingNativeLog();
+            const TNativeLogLists log = RunRecordNow();
             std::wstring entries;
             for (size_t i = 0; i < log.Count(); ++i)
                 entries += (i ? L"; " : L"") + log.Elements[i] + L" " + log.Data[i];
             seen.push_back(call + L": " + entries);
         };
-        runner_.RunLines({{L"Create Group", {L"KfGroup", L"", L""}},
+        runner_.RunLines({{L"Set Variable", {L"OVERRIDECACHE", dir_ / (std::wstring(L"cache\\") + c.name + L"\\")}},
+                          {L"Create Group", {L"KfGroup", L"", L""}},
                           {L"Create User", {L"KfUser", L"", L"", L"pw", L"", L"", L"", L"", L"", L"TRUE"}},
                           {L"Create Share", {dir_.Path() + L"\\", L"Kf Share", L""}}});
         EXPECT_EQ(seen, c.whileMaking);
-        EXPECT_EQ(PendingNativeLog().Count(), c.refusal ? 0u : 3u);
+        EXPECT_EQ(RunRecordNow().Count(), c.refusal ? 0u : 3u);
     }
 }
 
