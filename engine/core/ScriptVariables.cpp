@@ -184,7 +184,7 @@ std::wstring EmptiedVariablePart(std::wstring_view text) {
         const size_t end = std::min(text.find_first_of(L"\\/", start), text.size());
         const std::wstring_view part = text.substr(start, end - start);
         if (!part.empty() && IsReferencesOnly(part) &&
-            ExpandScriptVariables(part).find_first_not_of(L" .") == std::wstring::npos)
+            ExpandScriptVariables(part).find_first_not_of(L" .\\/") == std::wstring::npos)
             return std::wstring(part);
         start = end + 1;
     }

@@ -47,9 +47,10 @@ std::wstring ExpandScriptVariables(std::wstring_view text);
 std::wstring ExpandVariablesQuoted(std::wstring_view text);
 std::wstring ExpandScriptPath(std::wstring_view text);
 // The first part of Text, between "\" or "/", that is made only of variable
-// references ("$SUB$", "$A$$B$") and expands to nothing, or to blanks and
-// dots alone, which Windows drops from a name's end or reads as the folder
-// itself; empty when there is none. With such a part "C:\Data\$SUB$" names
+// references ("$SUB$", "$A$$B$") and expands to nothing, or to blanks,
+// dots and separators alone, which Windows drops from a name's end, reads
+// as the folder itself or one above it, or folds into the separator before
+// them ("\\"); empty when there is none. With such a part "C:\Data\$SUB$" names
 // C:\Data. A part with literal text beside a reference ("Co$X$") or a
 // reference to no variable (it stays as written) names something still.
 std::wstring EmptiedVariablePart(std::wstring_view text);

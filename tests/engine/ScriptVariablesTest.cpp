@@ -141,6 +141,9 @@ TEST_F(ScriptVariables, EmptiedVariablePart) {
     SetScriptVariable(L"NAME", L"App", L"any");
     SetScriptVariable(L"DIR", L"C:\\dir\\", L"any");
     SetScriptVariable(L"INNER", L"$EMPTY$", L"any");
+    SetScriptVariable(L"SEPARATOR", L"\\", L"any");
+    SetScriptVariable(L"UP", L" ..\\.\\/", L"any");
+    SetScriptVariable(L"BELOW", L"\\App", L"any");
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
         {L"C:\\data\\$EMPTY$", L"$EMPTY$"},
         {L"C:\\data\\$EMPTY$\\*.*", L"$EMPTY$"},
@@ -148,8 +151,11 @@ TEST_F(ScriptVariables, EmptiedVariablePart) {
         {L"$EMPTY$", L"$EMPTY$"},
         {L"C:\\data\\$DOTS$", L"$DOTS$"},
         {L"C:\\data\\$INNER$", L"$INNER$"},
+        {L"C:\\data\\$SEPARATOR$", L"$SEPARATOR$"},
+        {L"C:\\data\\$UP$\\x", L"$UP$"},
         // Each names something.
         {L"C:\\data\\$NAME$\\", L""},
+        {L"C:\\data\\$BELOW$", L""},
         {L"C:\\data\\Co$EMPTY$", L""},
         {L"$DIR$$EMPTY$", L""},
         {L"C:\\data\\$NOSUCH$", L""},
