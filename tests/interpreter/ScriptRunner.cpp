@@ -6,6 +6,7 @@
 #include "engine/core/StartupValues.h"
 #include "engine/core/Text.h"
 #include "engine/core/TraceLog.h"
+#include "engine/records/ComponentTable.h"
 #include "engine/records/StateFile.h"
 #include "interpreter/ScriptRun.h"
 #include "interpreter/ScriptRunStep.h"
@@ -71,6 +72,11 @@ TScriptRunner::TScriptRunner() {
     CommandLineOverrides.clear();
     CommandLineOverridesEx.clear();
     PersistentVariables().clear();
+    // A process starts with the compiled script's sizes only (none here).
+    // Kept from an earlier runner, the sizes list took in the state file's
+    // at each load, so that every run that loaded and saved the state
+    // doubled it, and the file, for the rest of the test program.
+    Components().Sizes.clear();
     // Each run starts as a process does, knowing no secret of an earlier
     // one: a test's password would otherwise mask a later test's paths.
     SecretValues().Clear();
