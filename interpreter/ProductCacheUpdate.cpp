@@ -131,10 +131,14 @@ void FillProductCache(const TCachedSetup& setup) {
     PrepareCacheFolder(setup.Folder);
     if (Engine().Script.BuildMode == kWebBuild) SaveWholeFile(setup.Folder + Engine().Script.ProductCode, "");
     CopySetupFiles(setup);
-    SaveFeatureSelections(setup.Folder + setup.Base + L".dat", false, true);
+    SaveCachedState(setup);
     SaveCommandRecord(setup.Folder + setup.Base + L".par");
     SaveUtf8Lines(setup.Folder + setup.Base + L".lnk", ShortcutLists().Pins, false);
     WriteLanguageFile(setup);
+}
+
+void SaveCachedState(const TCachedSetup& setup) {
+    SaveFeatureSelections(setup.Folder + setup.Base + L".dat", false, true);
 }
 
 // A folder that failed its check is left as it stands: nothing of it is

@@ -32,6 +32,9 @@ bool HoldsOnlySetupCopy(const std::wstring& folder, const std::wstring& base);
 // EEngineError when the state or list files cannot be written.
 void FillProductCache(const TCachedSetup& setup);
 
+// The state file alone, written again (EEngineError when it cannot be).
+void SaveCachedState(const TCachedSetup& setup);
+
 // Empties and removes the folder. A folder that resists (the running
 // setup's own copy in it) is renamed to the first free "~N" beside it and
 // it, the executable copy and the archive library are deleted at the next

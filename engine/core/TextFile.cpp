@@ -220,6 +220,13 @@ std::vector<std::wstring> SplitUtf8Lines(std::string_view bytes) {
     return lines;
 }
 
+std::vector<std::wstring> SplitAppendedLines(std::string_view bytes, std::string& cut) {
+    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+    const size_t whole = bytes.rfind('\n') + 1;  // 0 where no line ends
+    cut.assign(bytes.substr(whole));
+    return SplitUtf8Lines(bytes.substr(0, whole));
+}
+
 bool ReadUtf8Lines(std::wstring_view path, std::vector<std::wstring>& lines) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;

@@ -74,6 +74,11 @@ bool AppendUtf8Lines(std::wstring_view path, const std::vector<std::wstring>& li
 // Lines of UTF-8 text as JoinUtf8Lines writes them (byte-order mark
 // skipped, CR LF or LF ends a line; a CR alone does not), each decoded.
 std::vector<std::wstring> SplitUtf8Lines(std::string_view bytes);
+// The same for a file the engine appends its lines to: each line goes out
+// with its end, so a last line without one was cut short (a kill or a full
+// disk in the middle of an append) and is no line. Cut receives its bytes,
+// none where the text ends with a line end.
+std::vector<std::wstring> SplitAppendedLines(std::string_view bytes, std::string& cut);
 // Each line encoded, in UTF-8, followed by CR LF.
 std::string JoinUtf8Lines(const std::vector<std::wstring>& lines);
 

@@ -175,14 +175,17 @@ void AppendEntry(TNativeLogLists& log, std::wstring_view undo, const std::vector
 
 // A log file's lines for the repair; a missing file has none. False for a
 // file that is there but cannot be read now (held open by another process)
-// or is no UTF-8 text (damaged): trimming the set to it would lose the
-// others' entries, and writing it back would replace its bytes.
-bool ReadRepairableLog(const std::wstring& file, std::vector<std::wstring>& lines) {
+// or whose whole lines are no UTF-8 text (damaged): trimming the set to it
+// would lose the others' entries, and writing it back would replace its
+// bytes.
+bool ReadRepairableLog(const std::wstring& file, std::vector<std::wstring>& lines, std::wstring& cut) {
     std::string bytes;
     if (!ReadWholeFile(file, bytes)) return !IsExistingFile(file);
+    std::string cutBytes;
+    lines = SplitAppendedLines(bytes, cutBytes);
     std::wstring text;
-    if (!TryUtf8ToWide(bytes, text)) return false;
-    lines = SplitUtf8Lines(bytes);
+    if (!TryUtf8ToWide(std::string_view(bytes).substr(0, bytes.size() - cutBytes.size()), text)) return false;
+    cut = Utf8ToWide(cutBytes);
     return true;
 }
 
@@ -430,9 +433,10 @@ bool AppendNativeLogs(std::wstring_view base, std::wstring& createdFolder) {
     auto files = NativeLogFileNames(base);
     if (!std::all_of(files.begin(), files.end(), KeepLogFileSecret)) return false;
     // An entry an earlier append left in some of the files only (a kill
-    // between two of them) goes first: appended to, the files would pair
-    // one entry's lines with another's.
-    if (!pending.Elements.empty()) RepairNativeLogFiles(base);
+    // between two of them) or cut short inside its line (a kill or a full
+    // disk in the middle of one) goes first: appended to, the files would
+    // pair one entry's lines with another's, or its line take in the next.
+    if (!pending.Elements.empty() && !RepairNativeLogFiles(base)) return false;
     const bool written = AppendToFiles(files, pending);
     RepairNativeLogFiles(base);
     NoteWrittenLogSet(base);
@@ -469,20 +473,25 @@ bool TrimListsToCommonCount(TNativeLogLists& lists) {
     return differed;
 }
 
-void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired) {
+bool RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired) {
     auto files = NativeLogFileNames(base);
     TNativeLogLists lists;
+    std::wstring cuts[4];
     for (size_t i = 0; i < 4; ++i)
-        if (!ReadRepairableLog(files[i], *ListsOf(lists, i))) return;
-    if (!TrimListsToCommonCount(lists)) return;
+        if (!ReadRepairableLog(files[i], *ListsOf(lists, i), cuts[i])) return true;
+    const bool cutShort = std::any_of(std::begin(cuts), std::end(cuts), [](const auto& cut) { return !cut.empty(); });
+    if (!TrimListsToCommonCount(lists) && !cutShort) return true;
     for (size_t i = 0; i < 4; ++i) {
+        if (!cuts[i].empty())
+            AppendLogLine({L"        The undo record ends inside an entry its append did not finish, which is dropped: ",
+                           files[i], L" < ", cuts[i], L" >"});
         try {
             SaveLogFile(files[i], *ListsOf(lists, i));
         } catch (const EEngineError&) {
             // The next append, load or save repairs the set again.
         }
     }
-    if (!alreadyRepaired) RepairNativeLogFiles(base, true);
+    return alreadyRepaired ? !cutShort : RepairNativeLogFiles(base, true);
 }
 
 bool EnsureNativeLogFiles(std::wstring_view base, bool create) {
@@ -526,16 +535,25 @@ size_t NativeLogEntryCount(std::wstring_view base) {
     size_t count = SIZE_MAX;
     for (const std::wstring& file : NativeLogFileNames(base)) {
         std::vector<std::wstring> lines;
-        if (!IsExistingFile(file) || !ReadRepairableLog(file, lines)) return 0;
+        if (!ReadNativeLogFile(file, lines)) return 0;
         count = std::min(count, lines.size());
     }
     return count;
 }
 
-TNativeLogLists ReadNativeLogFiles(std::wstring_view base) {
+bool ReadNativeLogFile(std::wstring_view file, std::vector<std::wstring>& lines, std::wstring* cut) {
+    std::string bytes, cutBytes;
+    if (!ReadWholeFile(file, bytes)) return false;
+    lines = SplitAppendedLines(bytes, cutBytes);
+    if (cut) *cut = Utf8ToWide(cutBytes);
+    return true;
+}
+
+TNativeLogLists ReadNativeLogFiles(std::wstring_view base, std::vector<std::wstring>* cuts) {
     auto files = NativeLogFileNames(base);
     TNativeLogLists lists;
-    for (size_t i = 0; i < 4; ++i) ReadUtf8Lines(files[i], *ListsOf(lists, i));
+    if (cuts) cuts->assign(4, {});
+    for (size_t i = 0; i < 4; ++i) ReadNativeLogFile(files[i], *ListsOf(lists, i), cuts ? &(*cuts)[i] : nullptr);
     return lists;
 }
 
@@ -545,7 +563,9 @@ TNativeLogLists ReadNativeLogSet(std::wstring_view base, TFolderOwner owner) {
         throw EEngineError(L"The uninstall log set " + std::wstring(base) + L" is not read: its folder is missing, or others could change it");
     auto files = NativeLogFileNames(base);
     TNativeLogLists lists;
-    for (size_t i = 0; i < 4; ++i) *ListsOf(lists, i) = LoadUtf8Lines(files[i]);
+    for (size_t i = 0; i < 4; ++i)
+        if (!ReadNativeLogFile(files[i], *ListsOf(lists, i)))
+            throw EEngineError(L"Cannot read file " + files[i] + L" (error " + IntToText(GetLastError()) + L")");
     TrimListsToCommonCount(lists);
     return lists;
 }

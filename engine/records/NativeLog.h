@@ -160,9 +160,11 @@ size_t AppendToCheckedNativeLogs(std::wstring_view base);
 using TNativeLogAppend = bool (*)(std::wstring_view path, const std::vector<std::wstring>& lines);
 TNativeLogAppend SetNativeLogAppend(TNativeLogAppend append);
 // Reads the four files (missing ones as empty) and, when their line counts
-// differ, writes them back trimmed; checks the result once more. Nothing
-// when a file that exists cannot be read or is no UTF-8 text.
-void RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired = false);
+// differ or a file ends inside a line (ReadNativeLogFile), writes them back
+// trimmed, the trace naming each line cut short; checks the result once
+// more. Nothing when a file that exists cannot be read or is no UTF-8 text.
+// False when a file still ends inside a line (it could not be written).
+bool RepairNativeLogFiles(std::wstring_view base, bool alreadyRepaired = false);
 // Cuts every list to the shortest; true when their lengths differed.
 bool TrimListsToCommonCount(TNativeLogLists& lists);
 // True when the four files exist and, without Create, still hold what this
@@ -179,9 +181,16 @@ std::wstring ChangeNativeLogging(std::wstring_view value);
 // The entries a set holds now: its shortest file's line count (0 for a
 // missing or unreadable file).
 size_t NativeLogEntryCount(std::wstring_view base);
+// One file's lines as every reader of a set takes them. Each line is
+// appended with its line end, so a last line without one was cut short by
+// a kill or a full disk in the middle of an append: it is no entry, and its
+// text goes to Cut (when given). Every build wrote each line with its end.
+// False when the file cannot be read (a missing one included).
+bool ReadNativeLogFile(std::wstring_view file, std::vector<std::wstring>& lines, std::wstring* cut = nullptr);
 // The four files' lines as they stand, untrimmed (a missing or unreadable
-// file has none): what a removal finds before it repairs the set.
-TNativeLogLists ReadNativeLogFiles(std::wstring_view base);
+// file has none): what a removal finds before it repairs the set. Cuts
+// receives each file's line cut short, or an empty text.
+TNativeLogLists ReadNativeLogFiles(std::wstring_view base, std::vector<std::wstring>* cuts = nullptr);
 // Reads a set (trimmed to a common count); a missing file, and a folder
 // that the rule of its owner refuses (FolderTrust.h), raise EEngineError.
 TNativeLogLists ReadNativeLogSet(std::wstring_view base, TFolderOwner owner = TFolderOwner::Run);
@@ -205,6 +214,7 @@ bool IsNativeInstallPresent();
 // Windows Installer's states: 5 installed, 2 absent.
 inline constexpr int kProductInstalled = 5;
 inline constexpr int kProductAbsent = 2;
+inline constexpr int kProductAdvertised = 1;
 int QueryNativeProductState(std::wstring_view productCode);
 int QueryMsiProductState(std::wstring_view productCode);
 int QueryProductStateAnyEngine(std::wstring_view productCode);

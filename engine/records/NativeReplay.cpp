@@ -154,15 +154,18 @@ TNativeLogLists RunRecord(TUndoRecordPlace& place) {
 // product's state say entries were written, is no record, as a missing
 // one is not; one cut short is replayed as far as its shortest file goes,
 // and the trace says how many entries are dropped and what the dropped
-// entries its longer files still hold name, which may stay.
+// entries its longer files still hold name, which may stay. A last line an
+// append did not finish (a kill, a full disk) is no entry either: its text
+// is named, and what its entry undoes may stay.
 void CheckRecordWhole(const std::wstring& set) {
-    const TNativeLogLists files = ReadNativeLogFiles(set);
+    std::vector<std::wstring> cuts;
+    const TNativeLogLists files = ReadNativeLogFiles(set, &cuts);
     const std::vector<const std::vector<std::wstring>*> lists = {&files.Elements, &files.Data, &files.Weight,
                                                                  &files.Bitness};
     size_t shortest = SIZE_MAX, longest = 0;
-    for (const auto* list : lists) {
-        shortest = std::min(shortest, list->size());
-        longest = std::max(longest, list->size());
+    for (size_t i = 0; i < lists.size(); ++i) {
+        shortest = std::min(shortest, lists[i]->size());
+        longest = std::max(longest, lists[i]->size() + (cuts[i].empty() ? 0 : 1));
     }
     const size_t whole = std::max(longest, RegisteredEntryCount(set).value_or(0));
     const auto count = [](size_t n) { return IntToText(static_cast<long long>(n)); };
@@ -172,11 +175,18 @@ void CheckRecordWhole(const std::wstring& set) {
                            L" entries: " + set);
     AppendLogLine({L"        The uninstall log set is cut short, ", count(whole - shortest), L" of its ", count(whole),
                    L" entries are dropped, and what they undo may stay: ", set});
-    const auto at = [](const std::vector<std::wstring>& list, size_t i) {
-        return i < list.size() ? list[i] : std::wstring(L"?");
+    // Entry I of a file, else the text of its line cut short, else "?".
+    const auto at = [&](const std::vector<std::wstring>& list, size_t file, size_t i) {
+        if (i < list.size()) return list[i];
+        return i == list.size() ? cuts[file] : std::wstring();
+    };
+    const auto mark = [&](const std::vector<std::wstring>& list, size_t file, size_t i) {
+        if (i < list.size()) return TTextPart(L"");
+        return i == list.size() && !cuts[file].empty() ? TTextPart(L" (cut short)") : TTextPart(L"?");
     };
     for (size_t i = shortest; i < longest; ++i)
-        AppendLogLine({L"          Dropped: ", at(files.Elements, i), L" < ", at(files.Data, i), L" >"});
+        AppendLogLine({L"          Dropped: ", at(files.Elements, 0, i), mark(files.Elements, 0, i), L" < ",
+                       at(files.Data, 1, i), mark(files.Data, 1, i), L" >"});
 }
 
 // Whether Set is a record the run's own entries make, not yet written (a

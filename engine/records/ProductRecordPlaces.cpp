@@ -24,20 +24,6 @@ bool Holds(const std::vector<std::wstring>& places, const std::wstring& base) {
     return std::any_of(places.begin(), places.end(), [&](const std::wstring& place) { return SameText(place, base); });
 }
 
-// Each set of the product's record and the entries it holds once the
-// commit's append has written the run's pending ones there.
-void RegisterEntryCounts() {
-    const std::wstring base = UndoRecordPlace().Base();
-    std::vector<std::wstring> counts;
-    for (const std::wstring& set : RecordSetsToRemove(base)) {
-        const size_t pending = SameText(set, base) ? PendingNativeLogCount() : 0;
-        counts.push_back(set);
-        counts.push_back(IntToText(static_cast<long long>(NativeLogEntryCount(set) + pending)));
-    }
-    SetScriptVariable(kCountsVariable, ToCommaText(counts), kPlacesContext);
-    AddPersistentVariable(kCountsVariable);
-}
-
 }  // namespace
 
 void RegisterRecordPlaces() {
@@ -50,7 +36,16 @@ void RegisterRecordPlaces() {
         SetScriptVariable(kPlacesVariable, ToCommaText(places), kPlacesContext);
         AddPersistentVariable(kPlacesVariable);
     }
-    RegisterEntryCounts();
+}
+
+void RegisterEntryCounts() {
+    std::vector<std::wstring> counts;
+    for (const std::wstring& set : RecordSetsToRemove(UndoRecordPlace().Base())) {
+        counts.push_back(set);
+        counts.push_back(IntToText(static_cast<long long>(NativeLogEntryCount(set))));
+    }
+    SetScriptVariable(kCountsVariable, ToCommaText(counts), kPlacesContext);
+    AddPersistentVariable(kCountsVariable);
 }
 
 std::optional<size_t> RegisteredEntryCount(const std::wstring& base) {

@@ -13,11 +13,15 @@
 namespace kf {
 
 // As an install commits, before its state is saved: the places this run
-// wrote to, and the one its pending entries go to, join those registered;
-// and each set of the record is registered with the entries it holds
+// wrote to, and the one its pending entries go to, join those registered.
+void RegisterRecordPlaces();
+// Once the commit's entries are in the record, and the state saved again
+// after: each set of the record is registered with the entries it holds
 // (as "VRYN_NATIVELOGCOUNTS", a comma text of bases and counts), so that
 // a removal tells a record emptied or cut short since from a short one.
-void RegisterRecordPlaces();
+// Saved before, the counts would name entries an append that failed, or
+// was killed, never wrote.
+void RegisterEntryCounts();
 // The entries the product's state says Base's set held at the last commit;
 // none for a set the state does not name (an older build's state).
 std::optional<size_t> RegisteredEntryCount(const std::wstring& base);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/Text.h"
-#include "engine/core/TextFile.h"
 #include "engine/platform/LongPath.h"
 #include "engine/records/NativeLog.h"
 
@@ -31,9 +30,9 @@ std::map<std::wstring, TWrittenSet>& WrittenSets() {
 
 // A file's lines; none where it cannot be read now.
 std::optional<std::vector<std::wstring>> LinesOf(const std::wstring& file) {
-    std::string bytes;
-    if (!ReadWholeFile(file, bytes)) return std::nullopt;
-    return SplitUtf8Lines(bytes);
+    std::vector<std::wstring> lines;
+    if (!ReadNativeLogFile(file, lines)) return std::nullopt;
+    return lines;
 }
 
 }  // namespace

@@ -360,6 +360,35 @@ TEST_F(NativeLogTest, AnAppendThatMissesAFileKeepsItsEntries) {
     EXPECT_EQ(ReadNativeLogSet(base).Data, (std::vector<std::wstring>{L"C:\\one", L"C:\\two"}));
 }
 
+// An append stopped inside a line (a kill, a full disk) leaves a last line
+// without its end in any of the four files: it is no entry to any reader,
+// and the next append drops it before writing, where its entry's line took
+// in the next one's ("C:\\twC:\\three") and a replay undid what the cut
+// text named.
+TEST_F(NativeLogTest, ALineAnAppendDidNotFinishIsNoEntry) {
+    std::wstring created;
+    for (size_t cut = 0; cut < 4; ++cut) {
+        SCOPED_TRACE("file " + std::to_string(cut));
+        const std::wstring base = dir / (L"set" + std::to_wstring(cut));
+        const auto files = NativeLogFileNames(base);
+        WriteNativeLogEntry(L"Create File", L"C:\\one");
+        WriteNativeLogEntry(L"Create File", L"C:\\two");
+        ASSERT_TRUE(AppendNativeLogs(base, created));
+        std::string bytes = test::ReadBytes(files[cut]);
+        test::WriteBytes(files[cut], bytes.substr(0, bytes.size() - 3));  // its line end and a character gone
+        EXPECT_EQ(NativeLogEntryCount(base), 1u);
+        EXPECT_EQ(ReadNativeLogSet(base).Data, std::vector<std::wstring>{L"C:\\one"});
+
+        WriteNativeLogEntry(L"Create File", L"C:\\three");
+        ASSERT_TRUE(AppendNativeLogs(base, created));
+        const TNativeLogLists set = ReadNativeLogSet(base);
+        EXPECT_EQ(set.Data, (std::vector<std::wstring>{L"C:\\one", L"C:\\three"}));
+        EXPECT_EQ(set.Elements, (std::vector<std::wstring>{L"Delete File", L"Delete File"}));
+        EXPECT_EQ(set.Bitness, (std::vector<std::wstring>{L"Win32", L"Win32"}));
+        for (const auto& file : files) EXPECT_TRUE(test::ReadBytes(file).ends_with("\r\n")) << file;
+    }
+}
+
 // The end of a run that gave up on the native engine's worker writes the
 // pending entries while that worker may still be adding some: an entry
 // added while the others are written stays pending for the next append,

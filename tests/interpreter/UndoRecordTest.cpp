@@ -4,6 +4,7 @@
 // take back is no failure, and a check precedes every append.
 #include "engine/core/PathText.h"
 #include "engine/core/ScriptVariables.h"
+#include "engine/core/TextFile.h"
 #include "engine/platform/LongPath.h"
 #include "engine/records/FolderTrust.h"
 #include "engine/records/NativeLog.h"
@@ -635,6 +636,99 @@ TEST_F(CutRecordTest, ARecordEmptiedIsMissingAndOneCutShortSaysWhatItDrops) {
         for (const wchar_t* folder : {L"a", L"b", L"c"}) fs::remove_all(target + folder);
         fs::remove_all(cache);
     }
+}
+
+// The count of Base's entries the state file on disk registers; none
+// where it registers none.
+std::optional<size_t> SavedEntryCount(const std::wstring& state, const std::wstring& base) {
+    if (!IsExistingFile(state)) return std::nullopt;
+    const std::vector<std::wstring> lines = LoadUtf8Lines(state);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != L"VRYN_NATIVELOGCOUNTS") continue;
+        const std::vector<std::wstring> items = FromCommaText(lines[i + 1]);
+        for (size_t at = 0; at + 1 < items.size(); at += 2)
+            if (SameText(items[at], base)) return std::stoul(items[at + 1]);
+    }
+    return std::nullopt;
+}
+
+// A modify run's install appends one entry to a record of none. The state
+// on disk counts it only once the record holds it: at no moment of the
+// append (a kill between the steps) does it count more, and an append that
+// fails (a full disk) leaves the count as it was, where it said 1 and the
+// removal then answered "empty" for ever (or traced entries dropped that
+// were never written).
+TEST_F(CutRecordTest, TheStateCountsOnlyEntriesItsRecordHolds) {
+    static std::wstring base, state;
+    static bool overCounted, fullDisk;
+    base = cache + kRecord;
+    state = cache + L"{KF-UNDO-REV}\\setup.dat";
+    const TSeamGuard<TNativeLogAppend> append(
+        SetNativeLogAppend, +[](std::wstring_view path, const std::vector<std::wstring>& lines) {
+            if (SavedEntryCount(state, base).value_or(0) > NativeLogEntryCount(base)) overCounted = true;
+            return !fullDisk && AppendUtf8Lines(path, lines);
+        });
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full disk" : "appended");
+        overCounted = fullDisk = false;
+        runner.RunLines(Then(Start(cache), {{L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}));
+        ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+        ASSERT_EQ(SavedEntryCount(state, base), 0u);
+
+        fullDisk = full;
+        TScriptRunner modify;
+        LoadsInstalledState(modify);
+        modify.RunLines(Then(Start(cache), {{L"Create Folder", {L"$TARGETDIR$b"}},
+                                            {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}));
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), full ? L"ERROR" : L"SUCCESS");
+        EXPECT_FALSE(overCounted);
+        EXPECT_EQ(SavedEntryCount(state, base), NativeLogEntryCount(base));
+        fullDisk = false;
+
+        ForgetWrittenLogSet(base);
+        TScriptRunner removal;
+        LoadsInstalledState(removal);
+        removal.RunLines(Then(Start(cache), {{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}));
+        EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+        EXPECT_FALSE(removal.TraceHas(L"The uninstall log set is"));
+        EXPECT_FALSE(IsExistingFolder(target + L"b"));
+        fs::remove_all(target + L"b");
+        fs::remove_all(cache);
+    }
+}
+
+// An append killed inside its last line (or stopped by a full disk) left
+// the record's last entry cut short: "Delete Registry" of "ThemeColour"
+// cut to "Theme". The removal drops that entry and names it, where it
+// deleted the user's own value "Theme" and answered SUCCESS as if whole.
+TEST_F(CutRecordTest, AnEntryCutInsideItsLineIsDroppedAndNamed) {
+    const std::wstring key = L"Software\\KfCutRecord";
+    const auto value = [&](const wchar_t* name) {
+        return RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) == 0;
+    };
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Theme", REG_SZ, L"Green", 12);
+    runner.RunLines(Then(Start(cache), {{L"Create Folder", {L"$TARGETDIR$a"}},
+                                        {L"Write Registry", {L"", L"1", key, L"ThemeColour", L"x", L"TRUE", L""}},
+                                        {L"Apply Changes", {L"TRUE", L"RESULT", L"", L""}}}));
+    ASSERT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+    const std::wstring base = cache + kRecord, data = NativeLogFileNames(base)[1];
+    std::string bytes = ReadBytes(data);
+    ASSERT_TRUE(bytes.ends_with("ThemeColour\r\n"));
+    WriteBytes(data, bytes.substr(0, bytes.size() - 8));
+    ForgetWrittenLogSet(base);
+
+    TScriptRunner run;
+    LoadsInstalledState(run);
+    SetSilent(true);
+    run.RunLines(Then(Start(cache), {{L"Apply Changes", {L"FALSE", L"RESULT", L"", L""}}}));
+    EXPECT_EQ(TScriptRunner::Var(L"RESULT"), L"SUCCESS") << TScriptRunner::Var(L"LASTERROR");
+    EXPECT_TRUE(value(L"Theme")) << "the user's value";
+    EXPECT_TRUE(value(L"ThemeColour")) << "the cut entry's value stays";
+    EXPECT_FALSE(IsExistingFolder(target + L"a")) << "the whole entries are undone";
+    EXPECT_TRUE(run.TraceHas(L"The uninstall log set is cut short, 1 of its "));
+    EXPECT_TRUE(run.TraceHas(L"Dropped: Delete Registry < -2147483647|," + key + L",Theme (cut short) >"));
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 }  // namespace
