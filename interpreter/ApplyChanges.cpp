@@ -118,13 +118,20 @@ bool UseProductCacheFolder(TScriptRun& run, std::wstring& folder) {
 bool KeepInstallRecords(TScriptRun& run, const std::wstring& folder) {
     std::wstring error;
     try {
+        const TCachedSetup setup{folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage, run.EditedPackage};
         if (IsNativeEngine()) RegisterRecordPlaces();
-        FillProductCache({folder, ExtractFileBaseName(run.PackagePath), run.CurrentLanguage, run.EditedPackage});
+        FillProductCache(setup);
         if (IsNativeEngine()) RunNativeSpooler(L"PIN", {}, nullptr, false, 0);
-        // The state file is in place: the log set goes beside it.
+        // The state file is in place: the log set goes beside it, and the
+        // state then counts what the set holds.
         TUndoRecordPlace& place = UndoRecordPlace();
         const TUndoRecordAppend appended = place.Append();
-        if (appended.Written && !appended.Lost && place.RunRecordKept()) return true;
+        if (appended.Written && !appended.Lost && place.RunRecordKept()) {
+            if (!IsNativeEngine()) return true;
+            RegisterEntryCounts();
+            SaveCachedState(setup);
+            return true;
+        }
         error = appended.Lost      ? L"The undo record this run wrote is gone: " + appended.LostBase
                 : appended.Written ? L"The undo record cannot be kept: " + place.Refusal()
                                    : L"The undo record could not be written: " + place.Base();
@@ -137,10 +144,26 @@ bool KeepInstallRecords(TScriptRun& run, const std::wstring& folder) {
     return false;
 }
 
+// A newer build's uninstall entry of this title would be written over
+// (an older build's setup run after the newer one was installed), and that
+// build could no longer be removed from the list of programs: the install
+// refuses before it installs anything more, and takes back what its native
+// operations changed so far.
+bool NewerBuildIsInstalled(TScriptRun& run) {
+    const std::wstring newer = NewerBuildHoldingTitle();
+    if (newer.empty()) return false;
+    const std::wstring error = L"A newer build of this product is installed, " + newer +
+                               L": this older build is not installed over it";
+    AppendLogLine({L"      ", error});
+    if (IsNativeEngine()) RunNativeRollback();
+    SetLastErrorText(run, error);
+    return true;
+}
+
 TOutcome Install(TScriptRun& run) {
     TOutcome applied = TOutcome::Success;
     std::wstring folder;
-    if (!UseProductCacheFolder(run, folder)) return TOutcome::Failure;
+    if (NewerBuildIsInstalled(run) || !UseProductCacheFolder(run, folder)) return TOutcome::Failure;
     if (!IsNativeEngine()) {
         applied = RunPackage(run, true, folder);
         if (applied == TOutcome::Failure) return applied;
@@ -157,8 +180,10 @@ TOutcome Install(TScriptRun& run) {
     RunInstallCommitted = true;
     RemoveNativeBackups();  // committed: what the install replaced is not needed any more
     Startup().ProductRemoved = false;
-    RegisterProduct(folder);
+    // The instance file first: the entry never names a folder that does
+    // not say whose it is, also after a kill between the two.
     WriteInstanceFile(folder);
+    RegisterProduct(folder);
     return applied == TOutcome::Reboot ? applied : Completed();
 }
 
@@ -196,7 +221,7 @@ bool WithdrawProduct(TScriptRun& run, bool ownRecordReplayed) {
     const bool productsFolder = HoldsInstalledProduct(folder);
     const bool keepsLogs = !keepsCache && KeepsOwnRecord(ownRecordReplayed);
     if (keepsLogs) LoadNativeLogs();
-    RemoveSwidTags();
+    RemoveSwidTags(TitleHolder());
     if (!UnregisterProduct()) {
         SetLastErrorText(run, L"The uninstall entry could not be withdrawn: the cached setup it names stays");
         return false;
@@ -280,7 +305,7 @@ void ApplyChanges(TScriptRun& run) {
         if (!ParamFlag(run, 3) && !ParamFlag(run, 4)) {
             CreateSwidTags();
         } else {
-            RemoveSwidTags();
+            RemoveSwidTags(TitleHolder());
         }
     }
     if (!run.LeaveLoop) SetCommandResult(run, result, OutcomeText(outcome));

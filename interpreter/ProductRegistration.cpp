@@ -108,7 +108,34 @@ std::wstring IdentCacheFolder() {
     return folder;
 }
 
+// Whether the build whose cache folder Folder holds Instance is installed.
+bool IsBuildInstalled(const std::wstring& folder, const TInstanceFile& instance) {
+    if (SameText(instance.ProductCode, Engine().Script.ProductCode)) return SameText(IncludeTrailingBackslash(IdentCacheFolder()), folder);
+    const int state = QueryMsiProductState(instance.ProductCode);
+    return state == kProductInstalled || state == kProductAdvertised || HasNativeLogs(instance.ProductCode);
+}
+
 }  // namespace
+
+TTitleHolder TitleHolder() {
+    const HKEY root = ProductRegistrationRoot();
+    if (!IsOwnKeyName(UninstallKeyName()) || !OpenKeyForRead(root, UninstallKeyPath())) return TTitleHolder::None;
+    const std::wstring named = ExtractFilePath(UninstallProgramUnder(root));
+    return !named.empty() && SameText(named, ProductCacheFolderIn(IsAllUsersProduct())) ? TTitleHolder::ThisBuild
+                                                                                        : TTitleHolder::OtherBuild;
+}
+
+std::wstring NewerBuildHoldingTitle() {
+    const HKEY root = ProductRegistrationRoot();
+    if (TitleHolder() != TTitleHolder::OtherBuild) return {};
+    const std::wstring folder = ExtractFilePath(UninstallProgramUnder(root));
+    const std::optional<TInstanceFile> instance = folder.empty() ? std::nullopt : ReadInstanceFile(folder);
+    const std::wstring version = ReadRegistryText(root, UninstallKeyPath(), L"DisplayVersion").value_or(L"");
+    if (!instance || instance->ProductCode.empty() || !IsBuildInstalled(folder, *instance) ||
+        !IsVersionGreater(version, Engine().Script.Uninstall.DisplayVersion))
+        return {};
+    return L"\"" + instance->Title + L"\" " + version + L", its setup in " + folder;
+}
 
 void RegisterProduct(const std::wstring& cacheFolder) {
     if (IsOwnKeyName(UninstallKeyName()))

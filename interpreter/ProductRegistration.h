@@ -8,9 +8,26 @@
 
 #include <string>
 
+#include "engine/records/SwidTags.h"
+
 namespace kf {
 
 inline constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// Whose the title's uninstall entry is, by the cache folder it names (as
+// SwidTags.h takes it).
+TTitleHolder TitleHolder();
+// The newer build (its title, version and cache folder) whose uninstall
+// entry this product's title names, where that build is still installed
+// (the cache folder the entry names holds its instance file, and its
+// product is registered there, by Windows Installer or the native engine)
+// and its "DisplayVersion" is greater than this build's: an install would
+// write its older entry over it, and the newer build could no longer be
+// removed from the list of programs. Empty where the entry is this
+// build's, or an older or equal build's (an upgrade takes the title over),
+// or one that is gone, or names no instance file: there is no proof then
+// that another build still needs it.
+std::wstring NewerBuildHoldingTitle();
 
 // Writes the uninstall entry and the IdentCache record for the product
 // cache folder CacheFolder (trailing backslash). Raises EEngineError when a

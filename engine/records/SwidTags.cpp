@@ -74,6 +74,29 @@ std::string TagBytes(const std::vector<std::wstring>& lines) {
     return WideToUtf8(text);
 }
 
+// What this build writes into its tag; none where a value cannot be written.
+std::string OwnTagBytes() {
+    try {
+        return TagBytes(FormatSwidTag(GetSwidRegId()));
+    } catch (const EEngineError&) {
+        return {};
+    }
+}
+
+// Whether the tag at Path is this build's to delete (Holder as
+// RemoveSwidTags takes it): any tag of a title this build holds; else one
+// that holds what this build writes, in the common folder (Shared) only
+// while no other build holds the title, as a newer one of the same version
+// writes the same tag there.
+bool IsOwnTag(const std::wstring& path, TTitleHolder holder, bool shared) {
+    if (holder == TTitleHolder::ThisBuild) return true;
+    std::string bytes;
+    if (!(shared && holder == TTitleHolder::OtherBuild) && ReadWholeFile(path, bytes) && bytes == OwnTagBytes())
+        return true;
+    if (IsExistingFile(path)) AppendLogLine({L"      Software tag kept, it is another build's of this title: ", path});
+    return false;
+}
+
 }  // namespace
 
 std::wstring GetSwidRegId() {
@@ -142,17 +165,17 @@ void CreateSwidTags() {
     if (const std::wstring common = UsableCommonTagFolder(); !common.empty()) WriteSwidTag(common + name);
 }
 
-void RemoveSwidTags() {
+void RemoveSwidTags(TTitleHolder holder) {
     if (GetSwidRegId().empty()) return;
     const std::wstring name = TagFileName(GetSwidRegId());
     const std::wstring target = GetSwidTagFolder(true), common = UsableCommonTagFolder();
     // Each folder goes only when empty.
     if (!common.empty()) {
-        DeleteTrustedFile(common + name);
+        if (IsOwnTag(common + name, holder, true)) DeleteTrustedFile(common + name);
         RemoveDirectoryW(ExcludeTrailingBackslash(common).c_str());
     }
     if (!target.empty()) {
-        DeleteFileW((target + name).c_str());
+        if (IsOwnTag(target + name, holder, false)) DeleteFileW((target + name).c_str());
         RemoveDirectoryW(ExcludeTrailingBackslash(target).c_str());
     }
 }

@@ -51,7 +51,7 @@ TEST(SwidTags, TagIsWrittenEscapedIntoBothFoldersAndRemovedWithThem) {
     EXPECT_EQ(lines[15], L"    <swid:regid>regid.2020-01.com.example</swid:regid>");
     EXPECT_EQ(test::ReadBytes(target + L"\\" + name).substr(0, 5), "<?xml");
 
-    RemoveSwidTags();
+    RemoveSwidTags(TTitleHolder::ThisBuild);
     EXPECT_FALSE(IsExistingFolder(target));
     EXPECT_FALSE(IsExistingFile(common + name));
     constants = TTextList();
@@ -114,7 +114,7 @@ TEST(SwidTags, ACommonFolderNotTheSetupsOwnLeavesOutItsTagAloneAndSaysWhy) {
         EXPECT_NE(text.find(L"): " + common), std::wstring::npos);
 
         if (c.holdsFiles) test::WriteBytes(common + L"\\" + tag, "theirs");
-        RemoveSwidTags();
+        RemoveSwidTags(TTitleHolder::ThisBuild);
         EXPECT_FALSE(IsExistingFolder(dir / L"Program")) << "the install folder's tag and folder are removed";
         EXPECT_EQ(IsExistingFile(common + L"\\" + tag), c.holdsFiles) << "nothing of theirs is removed";
         DeleteFileW((common + L"\\" + tag).c_str());
@@ -152,7 +152,7 @@ TEST(SwidTags, AValueReadsBackAsItselfAndOneNoXmlFileHoldsLeavesTheTagOutSayingW
     SetScriptVariable(L"COMPANY", L"Kestrel\rLabs", L"test");
     CreateSwidTags();
     EXPECT_NE(test::ReadBytes(tag).find("<swid:name>Kestrel&#13;Labs</swid:name>"), std::string::npos);
-    RemoveSwidTags();
+    RemoveSwidTags(TTitleHolder::ThisBuild);
 
     SetScriptVariable(L"COMPANY", L"Kestrel\x0007Labs", L"test");
     CreateSwidTags();
@@ -165,7 +165,7 @@ TEST(SwidTags, AValueReadsBackAsItselfAndOneNoXmlFileHoldsLeavesTheTagOutSayingW
     SetScriptVariable(L"TITLE", L"Tools <More>", L"test");
     CreateSwidTags();
     EXPECT_NE(traced().find(L"Software tag not written (the title names no file): " + program), std::wstring::npos);
-    RemoveSwidTags();
+    RemoveSwidTags(TTitleHolder::ThisBuild);
     Trace().SetFileName(L"");
     constants = TTextList();
 }
