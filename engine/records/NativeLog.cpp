@@ -535,7 +535,8 @@ size_t NativeLogEntryCount(std::wstring_view base) {
     size_t count = SIZE_MAX;
     for (const std::wstring& file : NativeLogFileNames(base)) {
         std::vector<std::wstring> lines;
-        if (!ReadNativeLogFile(file, lines)) return 0;
+        std::wstring cut;
+        if (!IsExistingFile(file) || !ReadRepairableLog(file, lines, cut)) return 0;
         count = std::min(count, lines.size());
     }
     return count;
