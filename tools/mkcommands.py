@@ -56,7 +56,9 @@ or key, an element path, an archive member, a shortcut, a file type, an
 environment variable, a scheduled task, an IIS folder, a shared folder) is
 named in every part of its path: a part between `\\` or `/` made only of
 variable references that come out empty, or only blanks, dots and
-separators (`$TARGETDIR$\\$SUB$` with `SUB` empty), is a runtime error of the line
+separators (`$TARGETDIR$\\$SUB$` with `SUB` empty), or whose last reference
+adds only those after a separator the ones before it gave (`$DIR$$SUB$` with
+`DIR` ending in `\\`), is a runtime error of the line
 before anything of it runs, since the path would name the folder or key
 above it, with all it holds. A part with text beside the reference
 (`Co$SUB$`), a variable that holds a whole path, a reference to no

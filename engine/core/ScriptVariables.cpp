@@ -176,6 +176,21 @@ bool IsReferencesOnly(std::wstring_view part) {
     return true;
 }
 
+bool AddsNoName(std::wstring_view text) {
+    return ExpandScriptVariables(text).find_first_not_of(L" .\\/") == std::wstring::npos;
+}
+
+// "$DIR$$SUB$" with DIR holding "C:\Data\" and SUB empty names C:\Data as
+// surely as "C:\Data\$SUB$" does: the last reference adds nothing after a
+// separator the ones before it ended with.
+bool NamesNothingBelow(std::wstring_view part) {
+    if (AddsNoName(part)) return true;
+    const size_t last = part.rfind(L'$', part.size() - 2);
+    if (last == 0) return false;
+    const std::wstring before = ExpandScriptVariables(part.substr(0, last));
+    return !before.empty() && (before.back() == L'\\' || before.back() == L'/') && AddsNoName(part.substr(last));
+}
+
 }  // namespace
 
 std::wstring EmptiedVariablePart(std::wstring_view text) {
@@ -183,9 +198,7 @@ std::wstring EmptiedVariablePart(std::wstring_view text) {
     while (start <= text.size()) {
         const size_t end = std::min(text.find_first_of(L"\\/", start), text.size());
         const std::wstring_view part = text.substr(start, end - start);
-        if (!part.empty() && IsReferencesOnly(part) &&
-            ExpandScriptVariables(part).find_first_not_of(L" .\\/") == std::wstring::npos)
-            return std::wstring(part);
+        if (!part.empty() && IsReferencesOnly(part) && NamesNothingBelow(part)) return std::wstring(part);
         start = end + 1;
     }
     return {};

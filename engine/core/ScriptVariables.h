@@ -50,9 +50,11 @@ std::wstring ExpandScriptPath(std::wstring_view text);
 // references ("$SUB$", "$A$$B$") and expands to nothing, or to blanks,
 // dots and separators alone, which Windows drops from a name's end, reads
 // as the folder itself or one above it, or folds into the separator before
-// them ("\\"); empty when there is none. With such a part "C:\Data\$SUB$" names
-// C:\Data. A part with literal text beside a reference ("Co$X$") or a
-// reference to no variable (it stays as written) names something still.
+// them ("\\"), or whose last reference adds only those after a separator the
+// ones before it ended with ("$DIR$$SUB$", DIR "C:\Data\"); empty when there
+// is none. With such a part "C:\Data\$SUB$" names C:\Data. A part with
+// literal text beside a reference ("Co$X$") or a reference to no variable
+// (it stays as written) names something still.
 std::wstring EmptiedVariablePart(std::wstring_view text);
 // Variables expanded after "[" and "]" became "$": the form of a parameter
 // whose "$" the compiler would have taken (ODBC attributes).
